@@ -1,0 +1,275 @@
+// The machine core: routines, vectors, ports, the interrupt controllers, the timer, the keyboard
+// controller, the mouse hardware and virtual time. The BIOS, DOS and the mouse driver are devices
+// installed by boot() (pc/boot.cpp); this file knows nothing of them.
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace pc {
+
+namespace {
+
+constexpr uint16_t kPicMasterCommand = 0x20, kPicMasterData = 0x21;
+constexpr uint16_t kPicSlaveCommand = 0xA0, kPicSlaveData = 0xA1;
+constexpr uint16_t kKbcData = 0x60, kPortB = 0x61, kKbcStatus = 0x64;
+constexpr uint16_t kCgaStatus = 0x3DA, kMdaStatus = 0x3BA;
+constexpr uint8_t kNonSpecificEoi = 0x20;
+constexpr int kMouseIrq = 12;
+
+// Fully nested priority with the slave on the master's line 2.
+constexpr std::array<int, 15> kPriority = {0, 1, 2, 8, 9, 10, 11, 12, 13, 14, 15, 3, 4, 5, 6};
+constexpr int kLowestMasterLine = 7;
+
+std::string hex4(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
+    return b;
+}
+
+// Restores the interrupt flag when a routine returns, also when a program's end unwinds through it.
+struct FlagGuard {
+    bool& flag;
+    bool saved;
+    ~FlagGuard() { flag = saved; }
+};
+
+}  // namespace
+
+std::string to_string(FarAddress a) { return hex4(a.segment) + ":" + hex4(a.offset); }
+
+Machine::Machine(MachineConfig config) : config_(std::move(config)) {
+    // The mouse line stays masked until a driver takes it.
+    imr_ = uint16_t(1u << kMouseIrq);
+}
+
+Machine::~Machine() = default;
+
+FarAddress Machine::add_routine(FarAddress at, std::string name, Routine routine) {
+    routines_[at.as_dword()] = Entry{std::move(name), std::make_shared<Routine>(std::move(routine))};
+    return at;
+}
+
+void Machine::remove_routine(FarAddress at) { routines_.erase(at.as_dword()); }
+
+std::string Machine::routine_name(FarAddress at) const {
+    auto it = routines_.find(at.as_dword());
+    return it == routines_.end() ? std::string() : it->second.name;
+}
+
+void Machine::far_call(FarAddress target, Cpu& cpu) {
+    auto it = routines_.find(target.as_dword());
+    if (it == routines_.end())
+        fault("far call to " + to_string(target) + " (AX=" + hex4(cpu.ax) + "h): no routine there");
+    std::shared_ptr<Routine> r = it->second.routine;  // the routine may unregister itself
+    (*r)(*this, cpu);
+}
+
+void Machine::interrupt(uint8_t n, Cpu& cpu) {
+    FarAddress target = vector(n);
+    auto it = routines_.find(target.as_dword());
+    if (it == routines_.end()) {
+        char b[96];
+        std::snprintf(b, sizeof b, "int %02Xh with AX=%04Xh: vector %s points at no routine", n, cpu.ax,
+                      to_string(target).c_str());
+        fault(b);
+    }
+    std::shared_ptr<Routine> r = it->second.routine;
+    {
+        FlagGuard guard{if_, if_};
+        if_ = false;
+        charge(kInterruptCost);
+        (*r)(*this, cpu);
+    }
+    if (if_) service();
+}
+
+void Machine::sti() {
+    if_ = true;
+    service();
+}
+
+void Machine::add_port(uint16_t port, PortRead read, PortWrite write) {
+    ports_[port] = {std::move(read), std::move(write)};
+}
+
+uint8_t Machine::in8(uint16_t port) {
+    charge(kAccessCost);
+    switch (port) {
+    case kPicMasterCommand: return uint8_t(irr_);
+    case kPicMasterData: return uint8_t(imr_);
+    case kPicSlaveCommand: return uint8_t(irr_ >> 8);
+    case kPicSlaveData: return uint8_t(imr_ >> 8);
+    case kKbcData:
+        kbc_full_ = false;
+        return kbc_data_;
+    case kPortB: return port61_;
+    case kKbcStatus: return kbc_full_ ? 1 : 0;
+    case kCgaStatus:
+    case kMdaStatus:
+        // Retrace bits flip on every read so that a wait for retrace, or for its end, always ends.
+        status_toggle_ ^= 0x09;
+        return status_toggle_;
+    default: break;
+    }
+    auto it = ports_.find(port);
+    if (it == ports_.end() || !it->second.first) fault("in from port " + hex4(port) + "h: no device there");
+    return it->second.first(*this, port);
+}
+
+void Machine::out8(uint16_t port, uint8_t value) {
+    charge(kAccessCost);
+    auto end_of_interrupt = [&](int first, int last) {
+        if ((value & 0xE0) == 0x60) {  // specific EOI for line value & 7
+            isr_ &= uint16_t(~(1u << (first + (value & 7))));
+            return;
+        }
+        if (value != kNonSpecificEoi) return;
+        for (int irq : kPriority)
+            if (irq >= first && irq <= last && (isr_ & (1u << irq))) {
+                isr_ &= uint16_t(~(1u << irq));
+                return;
+            }
+    };
+    switch (port) {
+    case kPicMasterCommand: end_of_interrupt(0, kLowestMasterLine); break;
+    case kPicSlaveCommand: end_of_interrupt(8, 15); break;
+    case kPicMasterData: imr_ = uint16_t((imr_ & 0xFF00) | value); break;
+    case kPicSlaveData: imr_ = uint16_t((imr_ & 0x00FF) | (value << 8)); break;
+    case kPortB:
+        // Bit 7 pulsed high acknowledges the keyboard, as the XT's BIOS does.
+        if (value & 0x80) kbc_full_ = false;
+        port61_ = value;
+        break;
+    case 0x40: case 0x41: case 0x42: case 0x43: break;  // timer programming: the tick rate is fixed
+    default: {
+        auto it = ports_.find(port);
+        if (it == ports_.end() || !it->second.second) fault("out to port " + hex4(port) + "h: no device there");
+        it->second.second(*this, port, value);
+        return;
+    }
+    }
+    service();
+}
+
+void Machine::charge(uint64_t ns) {
+    now_ += ns;
+    service();
+}
+
+void Machine::idle() {
+    host_->input_point(*this, InputPoint::poll);
+    charge(kAccessCost);
+}
+
+void Machine::halt() {
+    if (!if_) fault("HLT with interrupts disabled: the PC would hang");
+    uint64_t served = irqs_served_;
+    host_->input_point(*this, InputPoint::halt);
+    charge(kAccessCost);
+    while (irqs_served_ == served) {
+        uint64_t t = next_hardware_time();
+        if (t > now_) now_ = std::max(now_, host_->wait_until(*this, t));
+        last_sync_ = now_;
+        service();
+    }
+}
+
+void Machine::run_until(uint64_t t) {
+    while (now_ < t) {
+        uint64_t next = if_ ? std::min(t, next_hardware_time()) : t;
+        if (next > now_) now_ = std::max(now_, host_->wait_until(*this, next));
+        last_sync_ = now_;
+        service();
+    }
+}
+
+void Machine::raise_irq(int irq) {
+    if (imr_ & (1u << irq)) return;
+    irr_ |= uint16_t(1u << irq);
+}
+
+void Machine::key_scancode(uint8_t code) { kbc_queue_.push_back({now_, code}); }
+
+void Machine::mouse_report(int x, int y, unsigned buttons) {
+    if (imr_ & (1u << kMouseIrq)) return;  // no driver listens
+    mouse_queue_.push_back({now_, MouseHardware{x, y, buttons}});
+}
+
+bool Machine::take_mouse_report() {
+    if (mouse_queue_.empty()) return false;
+    mouse_ = mouse_queue_.front().report;
+    mouse_queue_.pop_front();
+    return true;
+}
+
+uint64_t Machine::next_hardware_time() const {
+    uint64_t t = next_tick_;
+    if (!kbc_queue_.empty()) t = std::min(t, std::max(now_, kbc_queue_.front().due));
+    if (!mouse_queue_.empty()) t = std::min(t, std::max(now_, mouse_queue_.front().due));
+    return t;
+}
+
+void Machine::step_hardware() {
+    while (now_ >= next_tick_) {
+        raise_irq(0);
+        next_tick_ += kTickPeriod;
+    }
+    constexpr uint16_t kKeyboardLine = 1u << 1;
+    if (!kbc_full_ && !(irr_ & kKeyboardLine) && !(isr_ & kKeyboardLine) && !kbc_queue_.empty() &&
+        kbc_queue_.front().due <= now_) {
+        kbc_data_ = kbc_queue_.front().code;
+        kbc_queue_.pop_front();
+        kbc_full_ = true;
+        raise_irq(1);
+    }
+    constexpr uint16_t kMouseLine = 1u << kMouseIrq;
+    if (!(irr_ & kMouseLine) && !(isr_ & kMouseLine) && !mouse_queue_.empty() &&
+        mouse_queue_.front().due <= now_)
+        raise_irq(kMouseIrq);
+}
+
+int Machine::next_deliverable_irq() const {
+    uint16_t pending = uint16_t(irr_ & ~imr_);
+    if (!pending) return -1;
+    for (int irq : kPriority) {
+        if (isr_ & (1u << irq)) return -1;  // a line of this or higher priority is being served
+        if (irq != 2 && (pending & (1u << irq))) return irq;
+    }
+    return -1;
+}
+
+void Machine::deliver_irqs() {
+    while (if_) {
+        int irq = next_deliverable_irq();
+        if (irq < 0) return;
+        irr_ &= uint16_t(~(1u << irq));
+        isr_ |= uint16_t(1u << irq);
+        if (irq >= 8) isr_ |= 1u << 2;
+        ++irqs_served_;
+        ++delivering_;
+        Cpu cpu;
+        try {
+            interrupt(irq_vector(irq), cpu);
+        } catch (...) {
+            --delivering_;
+            throw;
+        }
+        --delivering_;
+        step_hardware();
+    }
+}
+
+void Machine::sync_real_time() {
+    last_sync_ = now_;
+    now_ = std::max(now_, host_->wait_until(*this, now_));
+}
+
+void Machine::service() {
+    step_hardware();
+    if (if_ && (irr_ & ~imr_)) deliver_irqs();
+    if (config_.clock == ClockMode::interactive && now_ - last_sync_ >= kNanosPerMs) sync_real_time();
+}
+
+}  // namespace pc

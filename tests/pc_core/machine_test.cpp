@@ -1,0 +1,169 @@
+// The machine core: vectors and routines, the interrupt controller, the timer, the keyboard controller
+// and virtual time, on a bare machine (no BIOS or DOS).
+#include <gtest/gtest.h>
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr FarAddress kHandler{0xF000, 0x1000};
+constexpr FarAddress kOther{0xF000, 0x2000};
+
+TEST(Machine, InterruptCallsTheRoutineTheVectorPointsAt) {
+    Machine m;
+    int calls = 0;
+    m.add_routine(kHandler, "test", [&](Machine& mm, Cpu& cpu) {
+        ++calls;
+        EXPECT_FALSE(mm.interrupts_enabled());  // INT clears IF
+        cpu.ax = 0x1234;
+        cpu.set_carry(true);
+    });
+    m.set_vector(0x60, kHandler);
+    Cpu cpu;
+    m.interrupt(0x60, cpu);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(cpu.ax, 0x1234);
+    EXPECT_TRUE(cpu.carry());
+    EXPECT_TRUE(m.interrupts_enabled());  // IRET puts it back
+    EXPECT_EQ(m.memory().read16(0x60 * 4), 0x1000);
+    EXPECT_EQ(m.memory().read16(0x60 * 4 + 2), 0xF000);
+}
+
+TEST(Machine, VectorAtNothingIsAFaultNamingVectorAndAx) {
+    Machine m;
+    m.set_vector(0x21, {0x1234, 0x5678});
+    Cpu cpu;
+    cpu.ax = 0x4C01;
+    try {
+        m.interrupt(0x21, cpu);
+        FAIL() << "no fault";
+    } catch (const MachineFault& f) {
+        std::string what = f.what();
+        EXPECT_NE(what.find("21h"), std::string::npos) << what;
+        EXPECT_NE(what.find("4C01"), std::string::npos) << what;
+    }
+}
+
+TEST(Machine, HookedVectorChainsToTheSavedAddress) {
+    Machine m;
+    std::string trail;
+    m.add_routine(kHandler, "old", [&](Machine&, Cpu&) { trail += "old"; });
+    m.set_vector(0x60, kHandler);
+    FarAddress saved = m.vector(0x60);
+    m.add_routine(kOther, "new", [&, saved](Machine& mm, Cpu& cpu) {
+        trail += "new>";
+        mm.far_call(saved, cpu);
+    });
+    m.set_vector(0x60, kOther);
+    Cpu cpu;
+    m.interrupt(0x60, cpu);
+    EXPECT_EQ(trail, "new>old");
+}
+
+// Installs counting handlers for the timer and keyboard lines that send EOI like the BIOS does.
+struct IrqCounter {
+    int timer = 0;
+    std::vector<uint8_t> keys;
+    explicit IrqCounter(Machine& m) {
+        m.add_routine({0xF000, 0x08}, "timer", [this](Machine& mm, Cpu&) {
+            ++timer;
+            mm.out8(0x20, 0x20);
+        });
+        m.add_routine({0xF000, 0x09}, "keyboard", [this](Machine& mm, Cpu&) {
+            keys.push_back(mm.in8(0x60));
+            mm.out8(0x20, 0x20);
+        });
+        m.set_vector(0x08, {0xF000, 0x08});
+        m.set_vector(0x09, {0xF000, 0x09});
+    }
+};
+
+TEST(Machine, TimerTicksArriveOnlyWhileInterruptsAreEnabled) {
+    Machine m;
+    IrqCounter c(m);
+    m.cli();
+    m.charge(3 * kTickPeriod);
+    EXPECT_EQ(c.timer, 0);
+    m.sti();  // one request was latched; the others were lost, as on a PC
+    EXPECT_EQ(c.timer, 1);
+    m.run_until(m.now() + 5 * kTickPeriod);
+    EXPECT_EQ(c.timer, 6);
+}
+
+TEST(Machine, WithoutEoiTheLineStaysBlocked) {
+    Machine m;
+    int ticks = 0;
+    m.add_routine({0xF000, 0x08}, "forgetful", [&](Machine&, Cpu&) { ++ticks; });
+    m.set_vector(0x08, {0xF000, 0x08});
+    m.run_until(4 * kTickPeriod);
+    EXPECT_EQ(ticks, 1);
+    m.out8(0x20, 0x20);  // the request latched meanwhile arrives at once
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST(Machine, ScanCodesArriveOneInterruptEach) {
+    Machine m;
+    IrqCounter c(m);
+    for (uint8_t code : {0x2A, 0x23, 0xA3, 0xAA}) m.key_scancode(code);
+    m.charge(kAccessCost);
+    EXPECT_EQ(c.keys, (std::vector<uint8_t>{0x2A, 0x23, 0xA3, 0xAA}));
+    EXPECT_TRUE(m.keyboard_idle());
+}
+
+TEST(Machine, HaltWaitsForTheNextInterrupt) {
+    Machine m;
+    IrqCounter c(m);
+    uint64_t before = m.now();
+    m.halt();
+    EXPECT_EQ(c.timer, 1);
+    EXPECT_GE(m.now() - before, kTickPeriod - kAccessCost);
+    m.key_scancode(0x1C);
+    uint64_t t = m.now();
+    m.halt();  // the scan code is due at once: no tick needed
+    EXPECT_EQ(c.keys.size(), 1u);
+    EXPECT_LT(m.now() - t, kTickPeriod);
+}
+
+TEST(Machine, HigherPriorityLineInterruptsALowerOne) {
+    Machine m;
+    std::string order;
+    m.add_routine({0xF000, 0x09}, "keyboard", [&](Machine& mm, Cpu&) {
+        order += "k(";
+        mm.in8(0x60);
+        mm.sti();
+        mm.charge(kTickPeriod);  // a tick arrives while the keyboard is served
+        order += ")";
+        mm.out8(0x20, 0x20);
+    });
+    m.add_routine({0xF000, 0x08}, "timer", [&](Machine& mm, Cpu&) {
+        order += "t";
+        mm.out8(0x20, 0x20);
+    });
+    m.set_vector(0x08, {0xF000, 0x08});
+    m.set_vector(0x09, {0xF000, 0x09});
+    m.key_scancode(0x1C);
+    m.charge(kAccessCost);
+    EXPECT_EQ(order, "k(t)");
+}
+
+TEST(Machine, CgaStatusPortTogglesRetraceBits) {
+    Machine m;
+    uint8_t a = m.in8(0x3DA), b = m.in8(0x3DA);
+    EXPECT_EQ((a ^ b) & 0x09, 0x09);
+}
+
+TEST(Machine, PlatformAccessesCostVirtualTime) {
+    Machine m;
+    uint64_t t = m.now();
+    for (int i = 0; i < 100; ++i) m.peek16(0x40, 0x1A);
+    EXPECT_EQ(m.now() - t, 100 * kAccessCost);
+}
+
+TEST(Machine, UnknownPortIsAFault) {
+    Machine m;
+    EXPECT_THROW(m.in8(0x1234), MachineFault);
+}
+
+}  // namespace
+}  // namespace pc
