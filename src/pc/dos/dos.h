@@ -1,5 +1,17 @@
 // The DOS of the virtual machine: its data, the memory arena, files, programs and int 21h.
+//
+// Programs are C++ entry points registered by name; load-and-execute (int 21h 4Bh) starts them with
+// a PSP, an environment block and a memory block of their own. Terminate (4Ch, 20h) and keep-process
+// (31h) unwind back to the call that started the program.
 #pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "pc/config.h"
+#include "pc/cpu.h"
 
 namespace pc {
 class Machine;
@@ -10,5 +22,31 @@ namespace pc::dos {
 // Installs DOS on a machine whose BIOS is in place: kernel data with the InDOS byte, the memory
 // control block chain, the master environment, the drives, and the DOS interrupt routines.
 void install(Machine& m);
+
+// A program's entry. It is called with DS = ES = its PSP segment. Returning from it ends the program
+// with exit code 0, as a return to PSP:0000 (int 20h) does.
+using ProgramEntry = std::function<void(Machine&, Cpu&)>;
+
+// Makes `name` (such as "ORVEX.EXE") a program that load-and-execute can start, found by its file
+// name on any drive. `image_paragraphs` is the size of its code and data image (after the PSP); DOS
+// gives a program the largest free block, as it does for an .EXE, and the program shrinks it itself.
+void register_program(Machine& m, const std::string& name, ProgramEntry entry, uint16_t image_paragraphs = 0x1000);
+
+// Starts `name` as the first program, as the boot process does (its parent is DOS itself), with
+// `tail` as its command tail. Returns its exit code (what function 4Dh reports in AL). InputExhausted
+// and MachineFault pass through to the caller.
+int run_program(Machine& m, const std::string& name, const std::string& tail);
+
+// Programs that ended with keep-process and whose memory is still allocated.
+struct ResidentProgram {
+    std::string name;
+    uint16_t psp = 0;
+    uint16_t paragraphs = 0;
+};
+std::vector<ResidentProgram> resident_programs(Machine& m);
+
+// Device faults, changed while the machine runs (tests, host options).
+void add_fault(Machine& m, const FaultSpec& fault);
+void clear_faults(Machine& m);
 
 }  // namespace pc::dos

@@ -1,0 +1,23 @@
+// Keys of a PC keyboard as the key script names them, and the scan codes a PC keyboard sends for them.
+//
+// Both front ends use this: the headless runner for its --keys tokens, the terminal front end for the
+// keys it decodes. A key comes out as the full make/break sequence, with the shift keys it needs
+// pressed before it and released after it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+// A named key with optional prefixes: "F4", "Shift-F4", "Ctrl-Home", "Alt-H", "Ctrl-C", "Ctrl-Break",
+// "Pad7", "Enter", "Space", or a single printable ASCII character ("a", "A", "+", "?"), typed as on a
+// US keyboard (with Shift where it needs one). Nothing when the token names no key.
+std::optional<std::vector<uint8_t>> key_sequence(std::string_view token);
+
+// The sequence for one printable ASCII character (0x20-0x7E), or nothing.
+std::optional<std::vector<uint8_t>> char_sequence(char c);
+
+}  // namespace host
