@@ -1,0 +1,104 @@
+// The globals of the hypertext database: the current colours and options, the manual list built by
+// discovery, the open database with its header and page buffers, and the work areas of the search.
+// Pointers of the stored layout are offsets in the data segment (0 for none).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvex::database {
+
+constexpr int kMaxManuals = 16;
+constexpr int kManualNameSize = 50;   // 49 characters and a NUL
+constexpr int kMaxDictionary = 255;
+constexpr uint16_t kSetupRecordSize = 20;
+constexpr uint16_t kEndMarkLimit = 512;  // the end mark stands at offset 512 or less
+constexpr uint8_t kEndMark = 0x1A;
+constexpr uint8_t kFormatNarrow = 0xFB;
+constexpr uint8_t kFormatWide = 0xFC;
+constexpr uint8_t kFormatNarrowAlt = 0xFD;
+constexpr uint8_t kPageKindFull = 0xFF;
+constexpr uint8_t kPageKindPlain = 0xFE;
+
+// The seven attributes the program draws with, in stored order.
+struct ColourSet {
+    uint8_t text_attr = 0x07;
+    uint8_t inverse_attr = 0x70;
+    uint8_t link_attr = 0x0F;
+    uint8_t cursor_attr = 0x70;
+    uint8_t border_attr = 0x07;
+    uint8_t hilite1_attr = 0x07;
+    uint8_t hilite2_attr = 0x07;
+};
+static_assert(sizeof(ColourSet) == 7);
+
+// The 20 stored bytes of colours and options in every database file.
+struct SetupRecord {
+    uint8_t mono_attrs[8];
+    uint8_t colour_attrs[8];
+    uint8_t option_flags;
+    uint8_t printer_filter;
+    uint8_t manual_flags;
+    uint8_t spare;
+};
+static_assert(sizeof(SetupRecord) == kSetupRecordSize);
+
+constexpr uint8_t kOptionSnow = 0x01;
+constexpr uint8_t kOptionComposite = 0x02;
+constexpr uint8_t kOptionNoZoom = 0x04;
+
+struct ManualEntry {
+    uint16_t name = 0;  // offset of the NUL-terminated manual name
+    uint16_t path = 0;  // offset of the NUL-terminated path as found
+    uint16_t header_size = 0;
+    uint16_t page_size = 0;
+};
+
+struct DatabaseState {
+    int16_t database_handle = 0;
+    uint16_t current_manual = 0;
+    uint8_t wide = 0;
+    uint8_t link_size = 4;
+    uint16_t header_buffer = 0;  // header size + 10 bytes
+    uint16_t page_buffer = 0;    // page size + 10 bytes
+    char manual_name[kManualNameSize] = {};
+    uint16_t setup_offset = 0;
+    uint8_t mono_attrs[8] = {};
+    uint8_t colour_attrs[8] = {};
+    uint8_t option_flags = 0;
+    uint8_t printer_filter = 0;
+    uint8_t manual_flags = 0;
+    uint8_t spare_setup = 0;
+    uint16_t dictionary_size = 0;
+    uint16_t dictionary[kMaxDictionary + 1] = {};  // word n (1..255) starts at dictionary[n]
+    uint16_t topic_count = 0;
+    uint16_t topic_table = 0;  // first topic table entry, inside header_buffer
+};
+
+// Work areas of the search for databases.
+constexpr int kPathValueMax = 255;        // HELPPATH and PATH are read up to this many characters
+constexpr int kFullPathMax = 79;          // directory and found name
+constexpr uint16_t kProbeBufferSize = 8096;
+constexpr int kDtaSize = 43;
+constexpr int kDtaNameOffset = 0x1E;
+
+struct DiscoveryArea {
+    char directory[kPathValueMax + 2] = {};      // an element and its closing backslash
+    char path_value[kPathValueMax + 1] = {};     // the value of HELPPATH or PATH
+    char pattern[kPathValueMax + 2 + 4] = {};    // the directory followed by *.OX
+    uint8_t dta[kDtaSize] = {};
+    char full_path[kFullPathMax + 3 + 1] = {};   // room for ".OX" appended by probe_database
+    uint16_t probe_header_size = 0;
+    uint16_t probe_page_size = 0;
+};
+
+struct DatabaseGlobals {
+    ColourSet colours;  // the current colours
+    ManualEntry manual_list[kMaxManuals];
+    uint16_t manual_count = 0;
+    DatabaseState db;
+    DiscoveryArea discovery;
+    char format_message[56] = "\r\nOrvex Engine: Data file format or other file error.\r\n";
+};
+
+}  // namespace orvex::database

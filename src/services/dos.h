@@ -1,0 +1,65 @@
+// The register-block calls and the DOS helpers every part of the engine uses: call_interrupt,
+// dos_call with the critical-error fold, dos_print, env_lookup and the far reads.
+#pragma once
+
+#include <cstdint>
+
+namespace orvex {
+struct Engine;
+}
+
+namespace orvex::services {
+
+// DOS functions (int 21h, AH) the engine calls.
+constexpr uint8_t kDosPrint = 0x09;
+constexpr uint8_t kDosInputStatus = 0x0B;
+constexpr uint8_t kDosCurrentDrive = 0x19;
+constexpr uint8_t kDosSetDta = 0x1A;
+constexpr uint8_t kDosSetVector = 0x25;
+constexpr uint8_t kDosGetDta = 0x2F;
+constexpr uint8_t kDosVersion = 0x30;
+constexpr uint8_t kDosKeep = 0x31;
+constexpr uint8_t kDosInDosAddress = 0x34;
+constexpr uint8_t kDosGetVector = 0x35;
+constexpr uint8_t kDosOpen = 0x3D;
+constexpr uint8_t kDosClose = 0x3E;
+constexpr uint8_t kDosRead = 0x3F;
+constexpr uint8_t kDosWrite = 0x40;
+constexpr uint8_t kDosSeek = 0x42;
+constexpr uint8_t kDosIoctl = 0x44;
+constexpr uint8_t kDosCurrentDirectory = 0x47;
+constexpr uint8_t kDosFree = 0x49;
+constexpr uint8_t kDosResize = 0x4A;
+constexpr uint8_t kDosExec = 0x4B;
+constexpr uint8_t kDosTerminate = 0x4C;
+constexpr uint8_t kDosFindFirst = 0x4E;
+constexpr uint8_t kDosFindNext = 0x4F;
+
+constexpr uint8_t kIntDosTerminate = 0x20;
+constexpr uint8_t kIntDos = 0x21;
+
+// Issues software interrupt n with the inputs in regs and DS = ES = the data segment; all six
+// registers come back into regs. Returns regs.cflag (1 when the carry was set).
+uint16_t call_interrupt(Engine& e, uint16_t n);
+
+// DOS function `function` (placed in AH) through call_interrupt. Bit 0 of the result is set when the
+// call failed: carry set, or a critical error was recorded during the call, in which case regs.ax holds
+// the critical-error code instead of DOS's error code.
+uint16_t dos_call(Engine& e, uint8_t function);
+
+// Prints the NUL-terminated text at `text` (an offset in the data segment) through function 09h. The
+// text must not contain '$' before its end. Returns the result of dos_call.
+uint16_t dos_print(Engine& e, uint16_t text);
+
+// Looks `name` up in the environment block (case-sensitive). When found copies at most `max`
+// characters of its value and a NUL to `buffer` (an offset in the data segment, max + 1 bytes) and
+// returns 1; returns 0 and leaves the buffer alone otherwise.
+uint16_t env_lookup(Engine& e, const char* name, uint16_t buffer, uint16_t max);
+
+uint16_t far_peek_byte(Engine& e, uint16_t segment, uint16_t offset);
+uint16_t far_peek_word(Engine& e, uint16_t segment, uint16_t offset);
+// Copies the NUL-terminated string at segment:offset into `buffer` (max + 1 bytes in the data
+// segment), at most max bytes, and always stores a NUL at buffer + max.
+void far_copy_string(Engine& e, uint16_t segment, uint16_t offset, uint16_t buffer, uint16_t max);
+
+}  // namespace orvex::services

@@ -1,0 +1,16 @@
+// The two string helpers: ASCII upper-casing in place and fitting a text to a width in place.
+#pragma once
+
+#include <cstdint>
+
+namespace orvex::services {
+
+// Raises 'a'-'z' to 'A'-'Z'; every other byte, code-page letters included, stays.
+void text_upper(char* text);
+
+// Makes `text` exactly `width` characters (width at most 127; the text has room for width + 1 bytes):
+// a text of width characters or more is cut and ends in "...", a shorter one is centred between
+// blanks with an odd spare blank on the right. Returns 0.
+uint16_t text_fit(char* text, uint16_t width);
+
+}  // namespace orvex::services
