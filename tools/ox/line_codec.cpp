@@ -1,0 +1,156 @@
+// Shortest-encoding search and checked decoding of encoded lines.
+#include "ox/line_codec.h"
+
+#include <array>
+
+#include "ox/manual.h"
+
+namespace ox {
+
+namespace {
+
+constexpr uint8_t kSpace = 0x20;
+constexpr uint8_t kCapitalShift = 32;
+constexpr size_t kMaxRun = 255;
+
+}  // namespace
+
+WordIndex::WordIndex(const std::vector<std::string>& words)
+    : words_(words), plain_by_first_(256), capital_by_first_(256) {
+    for (size_t k = 0; k < words_.size() && k < kMaxDictionaryWords; ++k) {
+        const std::string& w = words_[k];
+        if (w.empty()) continue;
+        uint8_t first = uint8_t(w[0]);
+        plain_by_first_[first].push_back(uint8_t(k));
+        capital_by_first_[uint8_t(first - kCapitalShift)].push_back(uint8_t(k));
+    }
+}
+
+void WordIndex::matches(const std::string& s, size_t i, std::vector<Candidate>& out) const {
+    out.clear();
+    uint8_t first = uint8_t(s[i]);
+    auto rest_matches = [&](const std::string& w) {
+        if (w.size() > s.size() - i) return false;
+        return s.compare(i + 1, w.size() - 1, w, 1, w.size() - 1) == 0;
+    };
+    for (uint8_t k : plain_by_first_[first])
+        if (rest_matches(words_[k])) out.push_back({uint8_t(k + 1), false, uint8_t(words_[k].size())});
+    for (uint8_t k : capital_by_first_[first])
+        if (rest_matches(words_[k])) out.push_back({uint8_t(k + 1), true, uint8_t(words_[k].size())});
+}
+
+std::string encode_line(const std::string& s, const WordIndex& index, bool first_not_escape) {
+    const size_t n = s.size();
+    // Choice at each position: kind and how many text bytes it covers.
+    enum Kind : uint8_t { kLiteral, kRun, kWord };
+    struct Step {
+        uint32_t cost;
+        Kind kind;
+        uint16_t span;
+        uint8_t code;
+        uint8_t word;
+    };
+    std::vector<Step> best(n + 1);
+    best[n] = {1, kLiteral, 0, 0, 0};
+    std::vector<WordIndex::Candidate> cands;
+    for (size_t i = n; i-- > 0;) {
+        const uint8_t b = uint8_t(s[i]);
+        uint32_t literal = needs_escape(b) ? (i == 0 && first_not_escape ? 3 : 2) : 1;
+        Step pick{literal + best[i + 1].cost, kLiteral, 1, 0, 0};
+        size_t run = 1;
+        while (i + run < n && run < kMaxRun && s[i + run] == s[i]) ++run;
+        for (size_t k = 2; k <= run; ++k) {
+            uint32_t c = 3 + best[i + k].cost;
+            if (c < pick.cost) pick = {c, kRun, uint16_t(k), kCodeRun, 0};
+        }
+        index.matches(s, i, cands);
+        for (const auto& m : cands) {
+            size_t j = i + m.length;
+            uint32_t c = 2 + best[j].cost;
+            if (c < pick.cost) pick = {c, kWord, m.length, m.capital ? kCodeCapWord : kCodeWord, m.number};
+            if (j < n && uint8_t(s[j]) == kSpace) {
+                c = 2 + best[j + 1].cost;
+                if (c < pick.cost)
+                    pick = {c, kWord, uint16_t(m.length + 1), m.capital ? kCodeCapWordSpace : kCodeWordSpace,
+                            m.number};
+            }
+        }
+        best[i] = pick;
+    }
+    std::string out;
+    out.reserve(best[0].cost);
+    for (size_t i = 0; i < n;) {
+        const Step& st = best[i];
+        const uint8_t b = uint8_t(s[i]);
+        switch (st.kind) {
+        case kLiteral:
+            if (!needs_escape(b)) {
+                out.push_back(char(b));
+            } else if (i == 0 && first_not_escape) {
+                out += {char(kCodeRun), char(1), char(b)};
+            } else {
+                out += {char(kCodeEscape), char(b)};
+            }
+            break;
+        case kRun: out += {char(kCodeRun), char(st.span), char(b)}; break;
+        case kWord: out += {char(st.code), char(st.word)}; break;
+        }
+        i += st.span;
+    }
+    out.push_back(char(kCodeEnd));
+    return out;
+}
+
+bool decode_line(const uint8_t* data, size_t& pos, size_t end, const std::vector<std::string>& dictionary,
+                 std::string& out, std::string& error, size_t max_output) {
+    out.clear();
+    size_t p = pos;
+    auto need = [&](size_t count) {
+        if (p + count > end) {
+            error = "a line runs past the end of its page record";
+            return false;
+        }
+        return true;
+    };
+    for (;;) {
+        if (!need(1)) return false;
+        const uint8_t b = data[p++];
+        if (b == kCodeEnd) break;
+        if (b == kCodeEscape) {
+            if (!need(1)) return false;
+            out.push_back(char(data[p++]));
+        } else if (b > kCodeCapWordSpace) {
+            out.push_back(char(b));
+        } else if (b == kCodeRun) {
+            if (!need(2)) return false;
+            out.append(data[p], char(data[p + 1]));
+            p += 2;
+        } else {
+            if (!need(1)) return false;
+            const uint8_t k = data[p++];
+            if (k == 0 || k > dictionary.size()) {
+                error = "a line uses word " + std::to_string(k) + " but the dictionary has " +
+                        std::to_string(dictionary.size()) + " words";
+                return false;
+            }
+            std::string w = dictionary[k - 1];
+            if (b == kCodeCapWord || b == kCodeCapWordSpace) {
+                if (w.empty()) {
+                    error = "a line capitalises an empty dictionary word";
+                    return false;
+                }
+                w[0] = char(uint8_t(w[0]) - kCapitalShift);
+            }
+            out += w;
+            if (b == kCodeWordSpace || b == kCodeCapWordSpace) out.push_back(char(kSpace));
+        }
+        if (out.size() > max_output) {
+            error = "a line decodes to more than " + std::to_string(max_output) + " characters";
+            return false;
+        }
+    }
+    pos = p;
+    return true;
+}
+
+}  // namespace ox
