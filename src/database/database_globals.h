@@ -85,7 +85,7 @@ constexpr int kDtaNameOffset = 0x1E;
 struct DiscoveryArea {
     char directory[kPathValueMax + 2] = {};      // an element and its closing backslash
     char path_value[kPathValueMax + 1] = {};     // the value of HELPPATH or PATH
-    char pattern[kPathValueMax + 2 + 4] = {};    // the directory followed by *.OX
+    char pattern[kPathValueMax + 2 + 4 + 1] = {};    // the directory followed by *.OX
     uint8_t dta[kDtaSize] = {};
     char full_path[kFullPathMax + 3 + 1] = {};   // room for ".OX" appended by probe_database
     uint16_t probe_header_size = 0;
@@ -98,6 +98,7 @@ struct DatabaseGlobals {
     uint16_t manual_count = 0;
     DatabaseState db;
     DiscoveryArea discovery;
+    uint8_t format_reported = 0;  // the last open_database printed the format message
     char format_message[56] = "\r\nOrvex Engine: Data file format or other file error.\r\n";
 };
 

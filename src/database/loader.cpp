@@ -1,0 +1,143 @@
+// open_database and the file side of load_page. The header read at open is kept in header_buffer for
+// as long as the manual is open: the dictionary words and the topic table point into it.
+#include "database/loader.h"
+
+#include <cstring>
+
+#include "database/header.h"
+#include "services/arena.h"
+#include "services/dos.h"
+#include "services/engine.h"
+#include "services/files.h"
+#include "video/adapter.h"
+
+namespace orvex::database {
+
+namespace {
+
+constexpr uint16_t kBufferSlack = 10;   // each buffer is 10 bytes larger than its contents
+constexpr uint16_t kHeaderReadExtra = 9;  // the first bytes of the page record after the header
+constexpr uint16_t kScreenSaveBorder = 6;  // offset of the border attribute in a ScreenSave
+constexpr uint8_t kCompositeMode = 2;
+constexpr uint8_t kBiosReadKey = 0x00;
+constexpr uint8_t kIntKeyboard = 0x16;
+
+void report_format_error(Engine& e) {
+    video::clear_screen(e, e.g.database.colours.text_attr);
+    services::dos_print(e, e.offset_of(e.g.database.format_message));
+}
+
+int16_t fail(Engine& e, int16_t result, uint16_t handle) {
+    if (handle) services::file_close(e, handle);
+    e.g.database.db.database_handle = result;
+    return result;
+}
+
+}  // namespace
+
+int16_t open_database(Engine& e, uint16_t k) {
+    DatabaseGlobals& d = e.g.database;
+    DatabaseState& db = d.db;
+    d.format_reported = 0;
+    if (k >= d.manual_count) return fail(e, kOpenFileError, 0);
+    const ManualEntry entry = d.manual_list[k];
+
+    if (services::file_open(e, entry.path, services::kAccessRead) & 1) return fail(e, kOpenFileError, 0);
+    const uint16_t handle = e.g.services.regs.ax;
+
+    if (db.header_buffer) services::mem_release(e, db.header_buffer);
+    if (db.page_buffer) services::mem_release(e, db.page_buffer);
+    db.header_buffer = 0;
+    db.page_buffer = 0;
+    // A size that would pass 64 KiB with its slack cannot be held in the data segment.
+    const uint32_t header_bytes = uint32_t(entry.header_size) + kBufferSlack;
+    const uint32_t page_bytes = uint32_t(entry.page_size) + kBufferSlack;
+    if (header_bytes > 0xFFFF || page_bytes > 0xFFFF) return fail(e, kOpenNoMemory, handle);
+    db.header_buffer = services::mem_alloc(e, uint16_t(header_bytes));
+    if (!db.header_buffer) return fail(e, kOpenNoMemory, handle);
+    db.page_buffer = services::mem_alloc(e, uint16_t(page_bytes));
+    if (!db.page_buffer) {
+        services::mem_release(e, db.header_buffer);
+        db.header_buffer = 0;
+        return fail(e, kOpenNoMemory, handle);
+    }
+
+    if (services::file_seek(e, handle, services::kSeekStart, 0) & 1) return fail(e, kOpenFileError, handle);
+    if (services::file_read(e, handle, db.header_buffer, uint16_t(entry.header_size + kHeaderReadExtra)) & 1)
+        return fail(e, kOpenFileError, handle);
+    const uint16_t count = e.g.services.regs.ax;
+
+    const uint8_t* h = e.at(db.header_buffer);
+    // The header is judged only by the bytes that arrived. A file whose header no longer ends where
+    // the search measured it (changed since) is refused like a bad header.
+    const HeaderLayout layout = read_header(h, count);
+    if (layout.status != HeaderLayout::Status::ok || layout.end > entry.header_size) {
+        report_format_error(e);
+        d.format_reported = 1;
+        return fail(e, kOpenFileError, handle);
+    }
+
+    db.wide = layout.wide;
+    db.link_size = layout.wide ? 5 : 4;
+    std::memcpy(db.manual_name, h + layout.name, std::strlen(reinterpret_cast<const char*>(h + layout.name)) + 1);
+    db.setup_offset = layout.setup;
+    const uint8_t* setup = h + layout.setup;
+    std::memcpy(db.mono_attrs, setup, 8);
+    std::memcpy(db.colour_attrs, setup + 8, 8);
+    db.option_flags = setup[16];
+    db.printer_filter = setup[17];
+    db.manual_flags = setup[18];
+    db.spare_setup = setup[19];
+    db.dictionary_size = layout.dictionary_size;
+    for (uint16_t w = 0; w <= kMaxDictionary; ++w)
+        db.dictionary[w] = w >= 1 && w <= layout.dictionary_size ? uint16_t(db.header_buffer + layout.words[w]) : 0;
+    db.topic_count = layout.topic_count;
+    db.topic_table = uint16_t(db.header_buffer + layout.topic_table);
+
+    video::video_detect(e);
+    const uint8_t* chosen = db.colour_attrs;
+    if (e.g.video.video_segment == video::kVideoMonoSegment) {
+        chosen = db.mono_attrs;
+    } else {
+        if (db.option_flags & kOptionComposite) video::set_video_mode(e, kCompositeMode);
+        video::set_snow_control(e, db.option_flags & kOptionSnow);
+    }
+    std::memcpy(&d.colours, chosen, sizeof(ColourSet));
+
+    if ((d.colours.border_attr & 0x70) == 0 && e.g.video.current_save)
+        *e.at(uint16_t(e.g.video.current_save + kScreenSaveBorder)) = 0x07;
+
+    mouse::HotZone& zone = e.g.mouse.viewer_zones[mouse::kManualNameZone];
+    zone.right = uint8_t(zone.left + std::strlen(db.manual_name) + 1);
+
+    db.current_manual = k;
+    db.database_handle = int16_t(handle);
+    return int16_t(handle);
+}
+
+uint32_t topic_offset(Engine& e, uint16_t t) {
+    const uint8_t* p = e.at(uint16_t(e.g.database.db.topic_table + t * 4u));
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t load_page(Engine& e, int16_t t) {
+    DatabaseGlobals& d = e.g.database;
+    DatabaseState& db = d.db;
+    if (t < 0 || uint16_t(t) >= db.topic_count) return 0;
+    const uint16_t handle = uint16_t(db.database_handle);
+    if (services::file_seek(e, handle, services::kSeekStart, topic_offset(e, uint16_t(t))) & 1) return 0;
+    const uint16_t page_size = d.manual_list[db.current_manual].page_size;
+    if (services::file_read(e, handle, db.page_buffer, page_size) & 1) return 0;
+
+    // The page record is parsed in place by the viewer's page decoder; its kind byte is checked here.
+    const uint8_t kind = *e.at(db.page_buffer);
+    if (kind != kPageKindFull && kind != kPageKindPlain) {
+        services::dos_print(e, e.offset_of(d.format_message));
+        e.g.services.regs.set_ah(kBiosReadKey);
+        services::call_interrupt(e, kIntKeyboard);
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace orvex::database
