@@ -185,7 +185,7 @@ private:
             return true;
         }
         if (in_link_) return fail("a link inside a link");
-        ++i_;
+        i_ += at(i_, "{>") ? 2 : 1;  // "{>" opens a link whatever its text begins with
         const size_t column = out_.size();
         in_link_ = true;
         if (!seq(Stop::kLinkText)) return false;
