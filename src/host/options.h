@@ -1,9 +1,15 @@
 // The host options of the orvex program: the leading arguments that begin with "--". The rest of the
 // command line is joined with single blanks into the DOS command tail, unchanged.
+//
+// parse_host_options (options.cpp) fills HostOptions completely, the PC's environment and working
+// directory included, so that a front end only boots options.machine. docs/headless.md lists the
+// options and the key-script grammar.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/config.h"
 
@@ -11,7 +17,9 @@ namespace host {
 
 struct HostOptions {
     bool headless = false;
-    std::string keys;                        // --keys: the key script (headless)
+    bool help = false;                       // --help: print usage_text() and exit 0
+    bool version = false;                    // --version: print version_text() and exit 0
+    std::string keys;                        // --keys: the key script (headless), checked while parsing
     std::optional<std::string> screen_file;  // --screen FILE or "-"
     std::optional<std::string> attrs_file;   // --attrs FILE
     std::optional<std::string> state_file;   // --state FILE
@@ -20,5 +28,30 @@ struct HostOptions {
     std::string tail;                        // the DOS command tail
     pc::MachineConfig machine;               // adapter, rows, DOS version, drives, environment, devices
 };
+
+// What the PC starts from on the host: the environment (NAME=VALUE pairs, in order) and the working
+// directory. current_host_environment (boot.cpp) reads environ and getcwd.
+struct HostEnvironment {
+    std::vector<std::pair<std::string, std::string>> variables;
+    std::string cwd;
+};
+
+struct ParsedOptions {
+    HostOptions options;
+    std::string error;  // empty when the options are good; otherwise one line naming what is wrong
+    bool ok() const { return error.empty(); }
+};
+
+// Parses the arguments after the program name. Host options end at the first argument that does not
+// begin with "--" (or after a lone "--"); the rest form the command tail. Relative directories and
+// files are made absolute against env.cwd.
+ParsedOptions parse_host_options(const std::vector<std::string>& args, const HostEnvironment& env);
+
+// The text --help prints, and the one line --version prints (both end in a newline).
+std::string usage_text();
+std::string version_text();
+
+// The longest command tail DOS can hold in a program segment prefix.
+constexpr size_t kMaxCommandTail = 126;
 
 }  // namespace host

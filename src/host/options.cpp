@@ -1,0 +1,315 @@
+// Parsing of the host options into HostOptions, and the --help and --version texts.
+//
+// Each option is checked as it is read and the first bad one ends the parse with one message naming
+// it; nothing is started on a bad command line. Options that take a value accept it as the next
+// argument or after "=" ("--rows 43", "--rows=43").
+#include "host/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <map>
+
+#include "host/key_script.h"
+
+namespace host {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMinRows = 25, kMaxRows = 50;
+constexpr const char* kVersion = "0.1.0";  // the project() version in CMakeLists.txt
+
+bool parse_int(std::string_view s, int& out) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+std::string upper(std::string s) {
+    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string absolute(const std::string& path, const std::string& cwd) {
+    fs::path p(path);
+    if (p.is_relative()) p = fs::path(cwd) / p;
+    return p.lexically_normal().string();
+}
+
+// "5.0", "3.3" (= 3.30), "3.31", "6.22": DOS writes the minor version in hundredths.
+bool parse_dos_version(std::string_view s, uint8_t& major, uint8_t& minor) {
+    size_t dot = s.find('.');
+    if (dot == std::string_view::npos) return false;
+    int ma = 0, mi = 0;
+    std::string_view minor_text = s.substr(dot + 1);
+    if (!parse_int(s.substr(0, dot), ma) || minor_text.size() < 1 || minor_text.size() > 2 ||
+        !parse_int(minor_text, mi) || ma < 2 || ma > 9 || mi < 0)
+        return false;
+    if (minor_text.size() == 1) mi *= 10;
+    major = uint8_t(ma);
+    minor = uint8_t(mi);
+    return true;
+}
+
+// D:notready[:N], D:writeprotect[:N], PRN:notready[:N]; N >= 1 failing attempts, none: it never clears.
+bool parse_fault(std::string_view s, pc::FaultSpec& fault) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t colon = s.find(':', start);
+        parts.emplace_back(s.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
+        if (colon == std::string_view::npos) break;
+        start = colon + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    std::string device = upper(parts[0]), kind = upper(parts[1]);
+    if (parts.size() == 3) {
+        int n = 0;
+        if (!parse_int(parts[2], n) || n < 1) return false;
+        fault.count = n;
+    } else {
+        fault.count = -1;
+    }
+    if (device == "PRN" || device == "LPT1") {
+        if (kind != "NOTREADY") return false;
+        fault.kind = pc::FaultSpec::Kind::printer_not_ready;
+        return true;
+    }
+    if (device.size() != 1 || device[0] < 'A' || device[0] > 'Z') return false;
+    fault.drive = device[0];
+    if (kind == "NOTREADY")
+        fault.kind = pc::FaultSpec::Kind::not_ready;
+    else if (kind == "WRITEPROTECT")
+        fault.kind = pc::FaultSpec::Kind::write_protect;
+    else
+        return false;
+    return true;
+}
+
+void set_variable(std::vector<std::pair<std::string, std::string>>& env, const std::string& name,
+                  const std::string& value) {
+    for (auto& [n, v] : env)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    env.emplace_back(name, value);
+}
+
+class OptionParser {
+public:
+    OptionParser(const std::vector<std::string>& args, const HostEnvironment& env) : args_(args), env_(env) {
+        out_.options.machine.environment = env.variables;
+        out_.options.machine.host_cwd = env.cwd;
+    }
+
+    ParsedOptions run() {
+        size_t i = 0;
+        for (; i < args_.size() && out_.ok(); ++i) {
+            const std::string& a = args_[i];
+            if (a.rfind("--", 0) != 0) break;
+            if (a == "--") {
+                ++i;
+                break;
+            }
+            option(a, i);
+        }
+        if (!out_.ok()) return std::move(out_);
+        for (size_t j = i; j < args_.size(); ++j) {
+            if (j > i) out_.options.tail += ' ';
+            out_.options.tail += args_[j];
+        }
+        finish();
+        return std::move(out_);
+    }
+
+private:
+    void fail(std::string message) {
+        if (out_.ok()) out_.error = std::move(message);
+    }
+
+    // The value of option `name`: after "=" in the same argument, or the next argument.
+    bool value(const std::string& name, const std::optional<std::string>& inline_value, size_t& i, std::string& v) {
+        if (inline_value) {
+            v = *inline_value;
+            return true;
+        }
+        if (i + 1 >= args_.size()) {
+            fail(name + " needs a value (see --help)");
+            return false;
+        }
+        v = args_[++i];
+        return true;
+    }
+
+    void option(const std::string& arg, size_t& i) {
+        std::string name = arg;
+        std::optional<std::string> inline_value;
+        if (size_t eq = arg.find('='); eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            inline_value = arg.substr(eq + 1);
+        }
+        HostOptions& o = out_.options;
+        pc::MachineConfig& mc = o.machine;
+        auto flag = [&](bool& target) {
+            if (inline_value) return fail(name + " takes no value");
+            target = true;
+        };
+        std::string v;
+        if (name == "--headless") {
+            flag(o.headless);
+        } else if (name == "--help") {
+            flag(o.help);
+        } else if (name == "--version") {
+            flag(o.version);
+        } else if (name == "--no-mouse") {
+            bool no_mouse = false;
+            flag(no_mouse);
+            if (no_mouse) mc.mouse = false;
+        } else if (name == "--keys") {
+            if (!value(name, inline_value, i, v)) return;
+            KeyScript script = parse_key_script(v);
+            if (!script.ok()) return fail("--keys: " + script.error);
+            if (!o.keys.empty()) o.keys += ' ';
+            o.keys += v;
+        } else if (name == "--screen" || name == "--attrs" || name == "--state") {
+            if (!value(name, inline_value, i, v)) return;
+            if (v.empty()) return fail(name + " needs a file name or -");
+            std::string path = v == "-" ? v : absolute(v, env_.cwd);
+            (name == "--screen" ? o.screen_file : name == "--attrs" ? o.attrs_file : o.state_file) = path;
+        } else if (name == "--rows") {
+            if (!value(name, inline_value, i, v)) return;
+            int rows = 0;
+            if (!parse_int(v, rows) || rows < kMinRows || rows > kMaxRows)
+                return fail("--rows " + v + ": the rows must be a number from 25 to 50");
+            mc.rows = rows;
+            o.rows_given = true;
+        } else if (name == "--adapter") {
+            if (!value(name, inline_value, i, v)) return;
+            static const std::map<std::string, pc::Adapter> adapters = {
+                {"mda", pc::Adapter::mda}, {"cga", pc::Adapter::cga}, {"ega", pc::Adapter::ega}, {"vga", pc::Adapter::vga}};
+            std::string lower = v;
+            for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+            auto it = adapters.find(lower);
+            if (it == adapters.end()) return fail("--adapter " + v + ": choose mda, cga, ega or vga");
+            mc.adapter = it->second;
+        } else if (name == "--dos-version") {
+            if (!value(name, inline_value, i, v)) return;
+            if (!parse_dos_version(v, mc.dos_major, mc.dos_minor))
+                return fail("--dos-version " + v + ": give the version as X.Y, from 2.0 to 9.99");
+        } else if (name == "--drive") {
+            if (!value(name, inline_value, i, v)) return;
+            drive(v);
+        } else if (name == "--env") {
+            if (!value(name, inline_value, i, v)) return;
+            size_t eq = v.find('=');
+            if (eq == 0 || eq == std::string::npos) return fail("--env " + v + ": give NAME=VALUE");
+            set_variable(mc.environment, v.substr(0, eq), v.substr(eq + 1));
+        } else if (name == "--unset") {
+            if (!value(name, inline_value, i, v)) return;
+            if (v.empty() || v.find('=') != std::string::npos) return fail("--unset " + v + ": give a variable name");
+            std::erase_if(mc.environment, [&](const auto& p) { return p.first == v; });
+        } else if (name == "--printer") {
+            if (!value(name, inline_value, i, v)) return;
+            if (v.empty()) return fail("--printer needs a file name");
+            mc.printer_file = absolute(v, env_.cwd);
+        } else if (name == "--fault") {
+            if (!value(name, inline_value, i, v)) return;
+            pc::FaultSpec fault;
+            if (!parse_fault(v, fault))
+                return fail("--fault " + v + ": give D:notready[:N], D:writeprotect[:N] or PRN:notready[:N]");
+            mc.faults.push_back(fault);
+        } else if (name == "--program") {
+            if (!value(name, inline_value, i, v)) return;
+            if (v.empty() || v.find_first_of(" \t/\\:") != std::string::npos)
+                return fail("--program " + v + ": give a program's file name, such as COMMAND.COM");
+            o.program = upper(v);
+        } else {
+            fail("unknown host option " + name + " (see --help)");
+        }
+    }
+
+    void drive(const std::string& v) {
+        pc::MachineConfig& mc = out_.options.machine;
+        if (v.size() < 3 || v[1] != '=' || !std::isalpha(static_cast<unsigned char>(v[0])))
+            return fail("--drive " + v + ": give X=DIR, a drive letter and a host directory");
+        char letter = char(std::toupper(static_cast<unsigned char>(v[0])));
+        std::string dir = absolute(v.substr(2), env_.cwd);
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) return fail("--drive " + v + ": " + dir + " is not a directory");
+        std::erase_if(mc.drives, [&](const pc::DriveMapping& d) { return d.letter == letter; });
+        mc.drives.push_back({letter, dir});
+    }
+
+    // Checks that need the whole command line.
+    void finish() {
+        HostOptions& o = out_.options;
+        if (o.help || o.version) return;
+        if (o.tail.size() > kMaxCommandTail)
+            return fail("the DOS command line is " + std::to_string(o.tail.size()) + " characters long; DOS holds " +
+                        std::to_string(kMaxCommandTail));
+        bool mono_or_cga = o.machine.adapter == pc::Adapter::mda || o.machine.adapter == pc::Adapter::cga;
+        if (o.rows_given && mono_or_cga && o.machine.rows != 25)
+            return fail("--rows " + std::to_string(o.machine.rows) + ": MDA and CGA show 25 rows only");
+        if (!o.headless) {
+            if (!o.keys.empty()) return fail("--keys needs --headless");
+            if (o.screen_file || o.attrs_file || o.state_file)
+                return fail(std::string(o.screen_file ? "--screen" : o.attrs_file ? "--attrs" : "--state") +
+                            " needs --headless");
+        }
+    }
+
+    const std::vector<std::string>& args_;
+    const HostEnvironment& env_;
+    ParsedOptions out_;
+};
+
+}  // namespace
+
+ParsedOptions parse_host_options(const std::vector<std::string>& args, const HostEnvironment& env) {
+    return OptionParser(args, env).run();
+}
+
+std::string version_text() { return std::string("orvex ") + kVersion + "\n"; }
+
+std::string usage_text() {
+    return R"(Usage: orvex [host options] [DOS arguments]
+       orvex --headless [host options] [DOS arguments]
+
+Runs the Orvex Display Engine (ORVEX.EXE) on a virtual PC, in this terminal or headless. Leading
+arguments that begin with "--" are host options; the rest are joined with single blanks into the
+DOS command line, unchanged.
+
+Display and PC:
+  --adapter mda|cga|ega|vga   the video adapter (default vga)
+  --rows N                    text rows, 25 to 50, on EGA and VGA (default: 25, or the terminal's)
+  --dos-version X.Y           the DOS version the PC reports (default 5.0)
+  --drive X=DIR               host directory DIR is drive X: (repeatable; default: C: is /)
+  --env NAME=VALUE            set a variable in the PC's environment (repeatable)
+  --unset NAME                remove a variable from the PC's environment (repeatable)
+  --printer FILE              LPT1 output is appended to FILE (default: the printer is not ready)
+  --no-mouse                  no mouse driver
+  --fault SPEC                inject a device fault: D:notready[:N], D:writeprotect[:N],
+                              PRN:notready[:N]; N failing attempts, then it clears (repeatable)
+  --program NAME              run another program, such as COMMAND.COM, instead of ORVEX.EXE
+
+Headless runs:
+  --headless                  run without a terminal, driven by the key script
+  --keys "TOKENS"             the key script: F1, Shift-F4, Ctrl-Home, Alt-H, Enter, a, text:WORD,
+                              wait:N, click:C,R, ... (see docs/headless.md)
+  --screen FILE|-             write the screen's characters when the run ends (- : standard output)
+  --attrs FILE|-              write the screen's attributes, two hex digits a cell
+  --state FILE|-              write the cursor, video mode, exit code and resident programs as JSON
+
+  --help                      show this text
+  --version                   show the version
+
+Exit status: the program's exit code; 2 for a bad host option; 3 when the key script ran out while
+the program waited for input; 4 when the virtual PC met something it does not provide.
+)";
+}
+
+}  // namespace host

@@ -1,0 +1,46 @@
+// The host port of a headless run: delivers the key script to the machine one step at a time and
+// passes what DOS prints to an output stream.
+//
+// A step is delivered at the next input point (a poll or a wait) at which the keyboard is empty: the
+// BIOS buffer's head equals its tail and neither the keyboard controller nor the mouse hardware holds
+// anything. `wait:N` holds the steps after it back until N timer ticks have passed. Once the script is
+// spent, a wait with nothing left to deliver throws pc::InputExhausted; polls go on doing nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+#include "host/key_script.h"
+#include "pc/machine.h"
+
+namespace host {
+
+class ScriptHost : public pc::HostPort {
+public:
+    ScriptHost(std::vector<ScriptStep> steps, std::ostream& console) : steps_(std::move(steps)), console_(console) {}
+
+    void input_point(pc::Machine& m, pc::InputPoint point) override;
+    uint64_t wait_until(pc::Machine&, uint64_t deadline) override { return deadline; }
+    // Code page 437 in, UTF-8 out; CR LF becomes "\n".
+    void console_output(pc::Machine& m, uint8_t c) override;
+
+    // Writes a CR still held back (waiting to see whether LF follows) and flushes the stream.
+    void flush_console();
+
+    // Every step has been delivered and no wait is pending.
+    bool spent() const { return next_ == steps_.size() && !hold_until_; }
+    size_t delivered() const { return next_; }
+
+private:
+    static bool keyboard_empty(pc::Machine& m);
+
+    std::vector<ScriptStep> steps_;
+    size_t next_ = 0;
+    std::optional<uint64_t> hold_until_;  // virtual time before which no step is delivered
+    std::ostream& console_;
+    bool pending_cr_ = false;
+};
+
+}  // namespace host

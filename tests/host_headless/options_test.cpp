@@ -1,0 +1,138 @@
+// Host options to HostOptions: a table of good command lines and one of bad ones with their message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "host/options.h"
+
+namespace host {
+namespace {
+
+HostEnvironment test_env() {
+    return {{{"PATH", "/usr/bin"}, {"HOME", "/home/u"}, {"TERM", "xterm"}}, "/tmp"};
+}
+
+ParsedOptions parse(std::vector<std::string> args) { return parse_host_options(args, test_env()); }
+
+TEST(Options, HostOptionsEndAtTheFirstDosArgument) {
+    ParsedOptions p = parse({"--headless", "--rows", "43", "COPY", "/E", "--rows", "x"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_TRUE(p.options.headless);
+    EXPECT_EQ(p.options.machine.rows, 43);
+    EXPECT_TRUE(p.options.rows_given);
+    EXPECT_EQ(p.options.tail, "COPY /E --rows x");
+
+    p = parse({"--headless", "--", "--not-an-option", " two  blanks "});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_EQ(p.options.tail, "--not-an-option  two  blanks ") << "joined with single blanks, unchanged";
+
+    p = parse({});
+    ASSERT_TRUE(p.ok());
+    EXPECT_FALSE(p.options.headless);
+    EXPECT_EQ(p.options.program, "ORVEX.EXE");
+    EXPECT_EQ(p.options.tail, "");
+    EXPECT_EQ(p.options.machine.environment, test_env().variables);
+    EXPECT_EQ(p.options.machine.host_cwd, "/tmp");
+}
+
+TEST(Options, EveryOptionReachesItsField) {
+    ParsedOptions p = parse({"--headless", "--keys", "F1 Enter", "--keys=Esc", "--screen", "-", "--attrs=a.txt",
+                             "--state", "/x/s.json", "--adapter", "EGA", "--rows=50", "--dos-version", "3.3",
+                             "--drive", "d=/tmp", "--drive", "D=/", "--env", "HELPPATH=/h", "--env", "PATH=/bin",
+                             "--unset", "HOME", "--printer", "lpt.txt", "--no-mouse", "--fault", "c:notready:2",
+                             "--fault", "A:WriteProtect", "--fault", "PRN:notready", "--program", "command.com"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    const HostOptions& o = p.options;
+    const pc::MachineConfig& mc = o.machine;
+    EXPECT_EQ(o.keys, "F1 Enter Esc");
+    EXPECT_EQ(o.screen_file, "-");
+    EXPECT_EQ(o.attrs_file, "/tmp/a.txt");
+    EXPECT_EQ(o.state_file, "/x/s.json");
+    EXPECT_EQ(mc.adapter, pc::Adapter::ega);
+    EXPECT_EQ(mc.rows, 50);
+    EXPECT_EQ(mc.dos_major, 3);
+    EXPECT_EQ(mc.dos_minor, 30);
+    ASSERT_EQ(mc.drives.size(), 1u) << "a drive given twice keeps the last mapping";
+    EXPECT_EQ(mc.drives[0].letter, 'D');
+    EXPECT_EQ(mc.drives[0].host_dir, "/");
+    using Env = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(mc.environment, (Env{{"PATH", "/bin"}, {"TERM", "xterm"}, {"HELPPATH", "/h"}}));
+    EXPECT_EQ(mc.printer_file, "/tmp/lpt.txt");
+    EXPECT_FALSE(mc.mouse);
+    ASSERT_EQ(mc.faults.size(), 3u);
+    EXPECT_EQ(mc.faults[0].kind, pc::FaultSpec::Kind::not_ready);
+    EXPECT_EQ(mc.faults[0].drive, 'C');
+    EXPECT_EQ(mc.faults[0].count, 2);
+    EXPECT_EQ(mc.faults[1].kind, pc::FaultSpec::Kind::write_protect);
+    EXPECT_EQ(mc.faults[1].drive, 'A');
+    EXPECT_EQ(mc.faults[1].count, -1);
+    EXPECT_EQ(mc.faults[2].kind, pc::FaultSpec::Kind::printer_not_ready);
+    EXPECT_EQ(o.program, "COMMAND.COM");
+}
+
+TEST(Options, DosVersions) {
+    struct Case {
+        const char* text;
+        int major, minor;
+    } cases[] = {{"2.0", 2, 0}, {"3.3", 3, 30}, {"3.31", 3, 31}, {"6.22", 6, 22}, {"5.0", 5, 0}, {"7.1", 7, 10}};
+    for (const Case& c : cases) {
+        ParsedOptions p = parse({"--dos-version", c.text});
+        ASSERT_TRUE(p.ok()) << c.text << ": " << p.error;
+        EXPECT_EQ(p.options.machine.dos_major, c.major) << c.text;
+        EXPECT_EQ(p.options.machine.dos_minor, c.minor) << c.text;
+    }
+}
+
+TEST(Options, BadCommandLinesGiveOneMessageNamingTheProblem) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--bogus"}, "unknown host option --bogus"},
+        {{"--rows"}, "--rows needs a value"},
+        {{"--rows", "24"}, "--rows 24: the rows must be a number from 25 to 50"},
+        {{"--rows", "51"}, "from 25 to 50"},
+        {{"--rows", "4x"}, "--rows 4x"},
+        {{"--adapter", "hercules"}, "--adapter hercules: choose mda, cga, ega or vga"},
+        {{"--adapter", "cga", "--rows", "43"}, "MDA and CGA show 25 rows only"},
+        {{"--dos-version", "5"}, "--dos-version 5:"},
+        {{"--dos-version", "1.0"}, "--dos-version 1.0:"},
+        {{"--dos-version", "5.123"}, "--dos-version 5.123:"},
+        {{"--drive", "C"}, "--drive C: give X=DIR"},
+        {{"--drive", "1=/tmp"}, "--drive 1=/tmp"},
+        {{"--drive", "E=/no/such/dir"}, "/no/such/dir is not a directory"},
+        {{"--env", "NOVALUE"}, "--env NOVALUE: give NAME=VALUE"},
+        {{"--env", "=x"}, "--env =x"},
+        {{"--unset", "A=B"}, "--unset A=B"},
+        {{"--fault", "C:broken"}, "--fault C:broken"},
+        {{"--fault", "C:notready:0"}, "--fault C:notready:0"},
+        {{"--fault", "PRN:writeprotect"}, "--fault PRN:writeprotect"},
+        {{"--fault", "CD:notready"}, "--fault CD:notready"},
+        {{"--program", "C:\\X.EXE"}, "--program C:\\X.EXE"},
+        {{"--headless=yes"}, "--headless takes no value"},
+        {{"--headless", "--keys", "F1 F13 Enter"}, "--keys: bad key script token \"F13\""},
+        {{"--keys", "F1"}, "--keys needs --headless"},
+        {{"--screen", "-"}, "--screen needs --headless"},
+        {{"--headless", "--screen", ""}, "--screen needs a file name"},
+        {{"--headless", std::string(127, 'x')}, "127 characters long; DOS holds 126"},
+    };
+    for (const Case& c : cases) {
+        ParsedOptions p = parse(c.args);
+        ASSERT_FALSE(p.ok()) << c.args[0];
+        EXPECT_NE(p.error.find(c.message), std::string::npos) << "got: " << p.error;
+        EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
+    }
+    EXPECT_TRUE(parse({"--headless", std::string(126, 'x')}).ok());
+}
+
+TEST(Options, HelpAndVersionWinOverMissingPieces) {
+    ParsedOptions p = parse({"--help", "--keys", "F1"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_TRUE(p.options.help);
+    EXPECT_NE(usage_text().find("--fault SPEC"), std::string::npos);
+    EXPECT_TRUE(parse({"--version"}).options.version);
+    EXPECT_EQ(version_text().rfind("orvex ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace host
