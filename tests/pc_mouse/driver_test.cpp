@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/bda.h"
+#include "pc/bios/bios.h"
 #include "pc/machine.h"
 #include "pc/mouse/driver.h"
 #include "pc/mouse/state.h"
@@ -348,6 +349,39 @@ TEST(MouseAbsent, ResetAnswersNoMouse) {
     EXPECT_EQ(cpu.ax, 0);
     m.mouse_report(8, 8, 1);
     EXPECT_TRUE(m.mouse_idle()) << "no driver took the mouse line";
+}
+
+// With the real BIOS: the driver follows the mode and row count the BIOS sets.
+TEST(MouseWithBios, FollowsTheBiosScreen) {
+    struct Case {
+        Adapter adapter;
+        int rows;
+        uint16_t segment;
+    } cases[] = {{Adapter::vga, 50, kColour}, {Adapter::ega, 43, kColour}, {Adapter::mda, 25, kMono}};
+    for (const Case& c : cases) {
+        MachineConfig config;
+        config.adapter = c.adapter;
+        config.rows = c.rows;
+        Machine m(config);
+        bios::install(m);
+        mouse::install(m);
+        Cpu cpu;
+        m.interrupt(0x33, cpu);
+        ASSERT_EQ(cpu.ax, 0xFFFF);
+        cpu = Cpu{};
+        cpu.ax = 0x03;
+        m.interrupt(0x33, cpu);
+        EXPECT_EQ(cpu.dx, c.rows * 4 - (c.rows * 4) % 8) << c.rows;
+        uint16_t last_row = uint16_t((c.rows - 1) * 80 * 2);
+        uint16_t before = m.memory().read16(c.segment, last_row);
+        cpu = Cpu{};
+        cpu.ax = 0x04;
+        cpu.dx = 0x7FFF;
+        m.interrupt(0x33, cpu);
+        cpu.ax = 0x01;
+        m.interrupt(0x33, cpu);
+        EXPECT_EQ(m.memory().read16(c.segment, last_row), uint16_t((before & 0x77FF) ^ 0x7700)) << c.rows;
+    }
 }
 
 }  // namespace
