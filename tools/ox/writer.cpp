@@ -170,7 +170,10 @@ std::vector<uint8_t> write_database(const Manual& m, std::vector<Diagnostic>& di
                                4 * topics;
     const size_t probe_room = kProbeBytes - 1;  // the byte after the topic table must be read too
     if (header_base > probe_room) {
-        sink.error(0, "the header is " + std::to_string(header_base) + " bytes without a dictionary; with the " +
+        // Point at the first topic whose table entry no longer fits.
+        const size_t over = header_base - probe_room;
+        const size_t first_out = topics - std::min(topics, (over + 3) / 4);
+        sink.error(first_out < topics ? m.topics[first_out].source_line : 0, "the header is " + std::to_string(header_base) + " bytes without a dictionary; with the " +
                           "first byte of the first page it must fit the 8,096 bytes the engine reads to probe a " +
                           "file (" + std::to_string(header_base + 1 - kProbeBytes) + " bytes too many)");
         return {};
