@@ -1,0 +1,69 @@
+// Terminal input as a PC keyboard and mouse: turns keys and mouse reports decoded by libtermkey into
+// the scan-code sequences a PC keyboard would send and into mouse hardware reports.
+//
+// Keys are named the way the key script names them (host/pc_keys.h turns the names into scan codes),
+// so the terminal and the headless runner agree on what each key is. The mouse side keeps its own
+// button state, because terminals report a release or a plain motion without saying which buttons
+// are still held.
+#pragma once
+
+#include <termkey.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// libtermkey 0.22 misreads SGR mouse reports as X10 ones when the terminfo entry's key_mouse is
+// "\E[<" (xterm-256color). Hiding that string leaves mouse reports to its CSI parser, which decodes
+// both kinds right. Call on a decoder made with TERMKEY_FLAG_NOSTART, before termkey_start.
+void hide_mouse_prefix(TermKey* tk);
+
+struct KeyContext {
+    // The terminal's interrupt character (termios VINTR), or 0. Besides Ctrl-C, which is the PC's
+    // Ctrl-C, a different interrupt character is the PC's Ctrl-Break key.
+    uint8_t interrupt_char = 0x03;
+};
+
+// The key-script name of a decoded key ("Ctrl-Home", "Shift-F4", "Alt-H", "Pad7", "a"), or nothing
+// when a PC keyboard has no such key. Characters outside ASCII are not named here (see pc_scan_codes).
+std::optional<std::string> pc_key_name(const TermKeyKey& key, const KeyContext& context = {});
+
+// The scan codes for a decoded key: the named key's sequence, or for a character of code page 437
+// beyond ASCII the Alt+keypad entry of its code, as a DOS user types it. Empty when no PC key fits.
+std::vector<uint8_t> pc_scan_codes(const TermKeyKey& key, const KeyContext& context = {});
+
+// True when the key is the PC's Ctrl-Break (it bypasses type-ahead: the BIOS flushes the buffer).
+bool is_ctrl_break(const std::vector<uint8_t>& scan_codes);
+
+// Mouse hardware buttons, as Machine::mouse_report takes them.
+constexpr unsigned kMouseLeft = 1, kMouseRight = 2, kMouseMiddle = 4;
+constexpr int kPixelsPerCell = 8;
+
+struct MouseReport {
+    int x = 0, y = 0;  // pixels: 8 per cell, 0 at the top-left cell
+    unsigned buttons = 0;
+    friend bool operator==(const MouseReport&, const MouseReport&) = default;
+};
+
+// What one terminal mouse event means for the PC.
+struct MouseAction {
+    std::optional<MouseReport> report;  // a report for the mouse hardware
+    std::optional<std::string> key;     // the wheel, as the arrow key it scrolls with
+};
+
+class MouseTracker {
+public:
+    // `rows` is the PC screen's row count: positions are clamped to the 80 x rows screen.
+    // `line` and `col` are termkey's 1-based terminal coordinates.
+    MouseAction event(TermKeyMouseEvent event, int button, int line, int col, int rows);
+    unsigned buttons() const { return buttons_; }
+
+private:
+    unsigned buttons_ = 0;
+    std::optional<MouseReport> last_;
+};
+
+}  // namespace host

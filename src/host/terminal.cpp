@@ -1,0 +1,583 @@
+// The terminal front end: `orvex` without --headless. The machine runs with an interactive clock and
+// this file is its host port: it sleeps on the terminal's input so that virtual time keeps step with
+// real time, turns keys and mouse reports into PC hardware events, and shows the PC's screen.
+//
+// A run has two phases. At first the program's DOS output is ordinary text in the terminal (a banner,
+// an error, the stand-in command interpreter). Once video memory holds anything but that output, the
+// screen is taken over: curses shows video memory on the alternate screen from then on. At the end,
+// a screen that is back to what the program found gives the terminal back as it was; any other
+// screen stays on the terminal with the shell's cursor at the PC's (docs/terminal.md).
+//
+// Blank cells of the boot screen are marked with character 00h instead of 20h: both show as blanks,
+// but a program that clears the screen writes 20h, so that "cleared" and "put back" can be told apart.
+#include "host/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <termkey.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <iostream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/boot.h"
+#include "host/headless.h"
+#include "host/pc_keys.h"
+#include "host/term_clock.h"
+#include "host/term_console.h"
+#include "host/term_keys.h"
+#include "host/term_screen.h"
+#include "pc/bda.h"
+#include "pc/bios/bios.h"
+#include "pc/dos/dos.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint64_t kFrameInterval = 16'000'000;   // at most ~60 pictures a second
+constexpr uint64_t kLongSleep = 20'000'000;       // a sleep this long is preceded by a picture
+constexpr uint64_t kInputInterval = 2'000'000;    // how often a busy machine looks at the terminal
+constexpr uint64_t kTakeoverInterval = 10'000'000;
+constexpr int kEscapeWaitMs = 25;
+constexpr int kMinRows = 25, kMaxRows = 50;
+constexpr int kMdaCharHeight = 14, kCgaCharHeight = 8;
+
+// --- signals: handlers only set flags and wake the poll through a pipe
+volatile sig_atomic_t g_stop_signal = 0;
+volatile sig_atomic_t g_resized = 0;
+int g_wake_pipe[2] = {-1, -1};
+termios g_saved_termios;
+bool g_have_termios = false;
+// What a fatal signal writes to the terminal before the process dies (no curses in a handler).
+char g_emergency[512];
+volatile size_t g_emergency_length = 0;
+
+void wake() {
+    if (g_wake_pipe[1] >= 0) {
+        char c = 0;
+        [[maybe_unused]] ssize_t n = write(g_wake_pipe[1], &c, 1);
+    }
+}
+
+void on_stop_signal(int sig) {
+    g_stop_signal = sig;
+    wake();
+}
+
+void on_resize_signal(int) {
+    g_resized = 1;
+    wake();
+}
+
+void on_fatal_signal(int sig) {
+    size_t n = g_emergency_length;
+    if (n) [[maybe_unused]] ssize_t w = write(STDOUT_FILENO, g_emergency, n);
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void set_emergency(const std::string& s) {
+    g_emergency_length = 0;
+    size_t n = std::min(s.size(), sizeof g_emergency);
+    std::memcpy(g_emergency, s.data(), n);
+    g_emergency_length = n;
+}
+
+constexpr std::array kStopSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void install_signal_handlers() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = on_stop_signal;
+    for (int s : kStopSignals) sigaction(s, &sa, nullptr);
+    sa.sa_handler = on_resize_signal;
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &sa, nullptr);
+    sa.sa_handler = on_fatal_signal;
+    sa.sa_flags = SA_RESETHAND;
+    for (int s : kFatalSignals) sigaction(s, &sa, nullptr);
+}
+
+void restore_signal_handlers() {
+    for (int s : kStopSignals) signal(s, SIG_DFL);
+    for (int s : kFatalSignals) signal(s, SIG_DFL);
+    signal(SIGWINCH, SIG_DFL);
+}
+
+// A signal that ends the run: unwinds out of the program to run_terminal.
+struct TerminalStop {
+    int signal;
+};
+
+bool terminal_size(int& lines, int& columns) {
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    lines = ws.ws_row;
+    columns = ws.ws_col;
+    return true;
+}
+
+class TerminalHost : public pc::HostPort {
+public:
+    TerminalHost(pc::Machine& m, bool follow_rows) : m_(m), follow_rows_(follow_rows), clock_(real_now_ns()) {}
+    ~TerminalHost() override { close(); }
+
+    // Opens the keyboard side; false with `error` set when standard input is no terminal.
+    bool open_input(std::string& error);
+    // After boot: the screen as the program will find it.
+    void start();
+    // The run is over (the program ended, or a signal stopped it): the terminal as the PC left it.
+    void finish();
+    // Gives the keyboard back: termkey stopped, the terminal's modes as they were at the start.
+    void close();
+
+    void input_point(pc::Machine&, pc::InputPoint kind) override;
+    uint64_t wait_until(pc::Machine&, uint64_t deadline) override;
+    void console_output(pc::Machine&, uint8_t ch) override;
+    void bell(pc::Machine&) override;
+
+private:
+    Frame frame();
+    void check_stop() const {
+        if (g_stop_signal) throw TerminalStop{g_stop_signal};
+    }
+    void take_over();
+    void check_takeover();
+    void maybe_render(uint64_t real, bool force);
+    void flush_text();
+    void pump_input();
+    bool sleep_on_input(uint64_t until_real);
+    void read_keys();
+    void handle_key(const TermKeyKey& key);
+    void feed_keys();
+    void handle_resize();
+    void apply_resize();
+    void mark_blank_cells();
+    void reset_model();
+
+    pc::Machine& m_;
+    bool follow_rows_;
+    RealClock clock_;
+    TermKey* tk_ = nullptr;
+    KeyContext key_context_;
+    std::unique_ptr<TerminalScreen> screen_;
+    ConsoleModel model_;
+    ConsoleText text_;
+    std::string pending_text_;  // ordinary text not yet written
+    std::string later_text_;    // console output after the take-over, for a terminal given back
+
+    std::deque<std::vector<uint8_t>> pending_keys_;
+    MouseTracker mouse_;
+    bool delivered_ = false;  // an event went to the machine during this wait
+    uint64_t escape_since_ = 0;  // termkey holds a lone Esc since then (real time), or 0
+
+    uint64_t last_render_ = 0, last_input_ = 0, last_takeover_check_ = 0;
+    std::vector<uint8_t> last_cells_;
+    Frame last_frame_;
+    bool have_last_frame_ = false;
+    int wanted_rows_ = 0;
+};
+
+bool TerminalHost::open_input(std::string& error) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        error = "the terminal front end needs a terminal on standard input and output (use --headless "
+                "to run without one)";
+        return false;
+    }
+    if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
+    key_context_.interrupt_char = g_have_termios ? g_saved_termios.c_cc[VINTR] : 0x03;
+    if (key_context_.interrupt_char == _POSIX_VDISABLE) key_context_.interrupt_char = 0;
+
+    tk_ = termkey_new(STDIN_FILENO, TERMKEY_FLAG_CTRLC | TERMKEY_FLAG_EINTR | TERMKEY_FLAG_NOSTART);
+    if (!tk_) {
+        error = "cannot read the terminal's keys (is TERM set?)";
+        return false;
+    }
+    hide_mouse_prefix(tk_);
+    if (!termkey_start(tk_)) {
+        termkey_destroy(tk_);
+        tk_ = nullptr;
+        error = "cannot start reading the terminal's keys";
+        return false;
+    }
+    termkey_set_waittime(tk_, kEscapeWaitMs);
+    termkey_set_canonflags(tk_, termkey_get_canonflags(tk_) | TERMKEY_CANON_DELBS);
+
+    // DOS text is written as the teletype moves: a line feed goes down without returning.
+    termios t{};
+    if (tcgetattr(STDOUT_FILENO, &t) == 0) {
+        t.c_oflag &= tcflag_t(~ONLCR);
+        tcsetattr(STDOUT_FILENO, TCSADRAIN, &t);
+    }
+    int lines = 0, columns = 0;
+    if (terminal_size(lines, columns)) wanted_rows_ = std::clamp(lines, kMinRows, kMaxRows);
+    return true;
+}
+
+void TerminalHost::close() {
+    if (tk_) {
+        termkey_destroy(tk_);
+        tk_ = nullptr;
+    }
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+}
+
+Frame TerminalHost::frame() {
+    static const std::vector<uint8_t> kBlankScreen(size_t(kMaxRows) * kScreenColumns * 2, 0);
+    pc::bios::VideoState v = pc::bios::video_state(m_);
+    Frame f;
+    f.rows = std::clamp(v.rows, 1, kMaxRows);
+    f.cells = v.text ? m_.memory().data(pc::linear(v.segment, v.page_offset)) : kBlankScreen.data();
+    f.cursor_row = v.cursor_row;
+    f.cursor_column = v.cursor_column;
+    f.border = v.border;
+    int start = (v.cursor_shape >> 8) & 0x1F, end = v.cursor_shape & 0x1F;
+    int height = pc::BiosData::at(m_.memory()).char_height;
+    if (v.adapter == pc::Adapter::mda) height = kMdaCharHeight;
+    else if (v.adapter == pc::Adapter::cga || height <= 0) height = kCgaCharHeight;
+    bool ega_or_vga = v.adapter == pc::Adapter::ega || v.adapter == pc::Adapter::vga;
+    // An EGA or VGA shows no cursor when its start line lies below its end line.
+    f.cursor_shown = v.cursor_visible && v.text && !(ega_or_vga && start > end);
+    f.cursor_block = (end - start + 1) * 2 >= height;
+    return f;
+}
+
+void TerminalHost::mark_blank_cells() {
+    Frame f = frame();
+    auto* cells = const_cast<uint8_t*>(f.cells);
+    if (!pc::bios::video_state(m_).text) return;
+    for (size_t i = 0; i < size_t(f.rows) * kScreenColumns; ++i)
+        if (cells[2 * i] == ' ') cells[2 * i] = 0;
+}
+
+void TerminalHost::reset_model() {
+    Frame f = frame();
+    model_.reset(f.cells, f.rows, f.cursor_row, f.cursor_column);
+}
+
+void TerminalHost::start() {
+    mark_blank_cells();
+    reset_model();
+    last_input_ = last_render_ = last_takeover_check_ = real_now_ns();
+}
+
+void TerminalHost::console_output(pc::Machine&, uint8_t ch) {
+    model_.put(ch);
+    text_.put(ch, screen_ ? later_text_ : pending_text_);
+    if (pending_text_.size() >= 4096) flush_text();
+}
+
+void TerminalHost::bell(pc::Machine&) {
+    if (screen_) screen_->sound_bell();
+    else pending_text_ += '\a';
+}
+
+void TerminalHost::flush_text() {
+    if (pending_text_.empty()) return;
+    std::fwrite(pending_text_.data(), 1, pending_text_.size(), stdout);
+    std::fflush(stdout);
+    pending_text_.clear();
+}
+
+void TerminalHost::take_over() {
+    flush_text();
+    std::string error;
+    bool mono = pc::bios::video_state(m_).adapter == pc::Adapter::mda;
+    screen_ = TerminalScreen::open(mono, error);
+    if (!screen_) throw std::runtime_error(error);
+    set_emergency(screen_->emergency_reset());
+    have_last_frame_ = false;
+    maybe_render(real_now_ns(), true);
+}
+
+void TerminalHost::check_takeover() {
+    Frame f = frame();
+    if (!model_.matches(f.cells, f.rows, f.cursor_row, f.cursor_column)) take_over();
+}
+
+void TerminalHost::maybe_render(uint64_t real, bool force) {
+    if (!screen_) return;
+    if (!force && real - last_render_ < kFrameInterval) return;
+    Frame f = frame();
+    size_t bytes = size_t(f.rows) * kScreenColumns * 2;
+    bool same = have_last_frame_ && f.rows == last_frame_.rows && f.cursor_row == last_frame_.cursor_row &&
+                f.cursor_column == last_frame_.cursor_column &&
+                f.cursor_shown == last_frame_.cursor_shown && f.cursor_block == last_frame_.cursor_block &&
+                f.border == last_frame_.border && last_cells_.size() == bytes &&
+                std::memcmp(last_cells_.data(), f.cells, bytes) == 0;
+    if (same) return;
+    screen_->render(f);
+    last_cells_.assign(f.cells, f.cells + bytes);
+    last_frame_ = f;
+    have_last_frame_ = true;
+    last_render_ = real;
+}
+
+void TerminalHost::handle_key(const TermKeyKey& key) {
+    if (key.type == TERMKEY_TYPE_MOUSE) {
+        TermKeyMouseEvent event;
+        int button = 0, line = 0, col = 0;
+        if (termkey_interpret_mouse(tk_, &key, &event, &button, &line, &col) != TERMKEY_RES_KEY) return;
+        if (!screen_) return;  // no picture, no pointer to aim
+        MouseAction action = mouse_.event(event, button, line, col, frame().rows);
+        if (action.report) {
+            m_.mouse_report(action.report->x, action.report->y, action.report->buttons);
+            delivered_ = true;
+        }
+        if (action.key) {
+            if (auto seq = key_sequence(*action.key)) pending_keys_.push_back(*seq);
+        }
+        return;
+    }
+    std::vector<uint8_t> codes = pc_scan_codes(key, key_context_);
+    if (codes.empty()) return;
+    if (is_ctrl_break(codes)) {
+        // The BIOS empties its buffer at Ctrl-Break: keys typed before it are dropped here too.
+        pending_keys_.clear();
+        for (uint8_t c : codes) m_.key_scancode(c);
+        delivered_ = true;
+        return;
+    }
+    pending_keys_.push_back(std::move(codes));
+}
+
+void TerminalHost::read_keys() {
+    if (!tk_) return;
+    TermKeyKey key;
+    for (;;) {
+        TermKeyResult r = termkey_getkey(tk_, &key);
+        if (r == TERMKEY_RES_KEY) {
+            escape_since_ = 0;
+            handle_key(key);
+            continue;
+        }
+        if (r == TERMKEY_RES_AGAIN) {
+            uint64_t now = real_now_ns();
+            if (!escape_since_) escape_since_ = now;
+            if (now - escape_since_ >= uint64_t(kEscapeWaitMs) * pc::kNanosPerMs) {
+                escape_since_ = 0;
+                if (termkey_getkey_force(tk_, &key) == TERMKEY_RES_KEY) handle_key(key);
+                continue;
+            }
+        }
+        break;
+    }
+    feed_keys();
+}
+
+void TerminalHost::feed_keys() {
+    if (pending_keys_.empty() || !m_.keyboard_idle()) return;
+    pc::BiosData& bda = pc::BiosData::at(m_.memory());
+    int size = bda.kb_buffer_end - bda.kb_buffer_start;
+    if (size <= 0) size = int(sizeof bda.kb_buffer);
+    int used = ((bda.kb_tail - bda.kb_head) % size + size) % size;
+    if (used + 2 >= size) return;  // full: the program has not read what it was given
+    for (uint8_t c : pending_keys_.front()) m_.key_scancode(c);
+    pending_keys_.pop_front();
+    delivered_ = true;
+}
+
+void TerminalHost::handle_resize() {
+    g_resized = 0;
+    int lines = 0, columns = 0;
+    if (!terminal_size(lines, columns)) return;
+    wanted_rows_ = std::clamp(lines, kMinRows, kMaxRows);
+    if (screen_) {
+        screen_->resize(lines, columns);
+        have_last_frame_ = false;
+        maybe_render(real_now_ns(), true);
+    }
+}
+
+void TerminalHost::apply_resize() {
+    if (!follow_rows_ || wanted_rows_ == 0) return;
+    pc::bios::VideoState v = pc::bios::video_state(m_);
+    if (!v.text || v.rows == wanted_rows_ || (v.adapter != pc::Adapter::ega && v.adapter != pc::Adapter::vga))
+        return;
+    pc::bios::set_text_rows(m_, wanted_rows_);
+    if (!screen_) {
+        mark_blank_cells();
+        reset_model();
+    } else {
+        have_last_frame_ = false;
+        maybe_render(real_now_ns(), true);
+    }
+}
+
+// Drains the wake pipe and the terminal without waiting.
+void TerminalHost::pump_input() {
+    last_input_ = real_now_ns();
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    if (poll(fds, 2, 0) > 0) {
+        if (fds[1].revents & POLLIN) {
+            char buf[64];
+            while (read(g_wake_pipe[0], buf, sizeof buf) > 0) {}
+        }
+        if ((fds[0].revents & POLLIN) && tk_) termkey_advisereadable(tk_);
+    }
+    if (g_resized) handle_resize();
+    read_keys();
+}
+
+// Sleeps until `until_real` or until the terminal, a resize or a signal wakes it. True when an event
+// went to the machine.
+bool TerminalHost::sleep_on_input(uint64_t until_real) {
+    uint64_t now = real_now_ns();
+    uint64_t until = until_real;
+    if (escape_since_) until = std::min(until, escape_since_ + uint64_t(kEscapeWaitMs) * pc::kNanosPerMs);
+    uint64_t wait = until > now ? until - now : 0;
+    timespec ts{time_t(wait / 1'000'000'000u), long(wait % 1'000'000'000u)};
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    delivered_ = false;
+    int n = ppoll(fds, 2, &ts, nullptr);
+    if (n < 0 && errno != EINTR) throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+    if (n > 0 && (fds[1].revents & POLLIN)) {
+        char buf[64];
+        while (read(g_wake_pipe[0], buf, sizeof buf) > 0) {}
+    }
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN))
+        throw TerminalStop{SIGHUP};
+    if (n > 0 && (fds[0].revents & POLLIN) && tk_) {
+        if (termkey_advisereadable(tk_) == TERMKEY_RES_EOF) throw TerminalStop{SIGHUP};
+    }
+    last_input_ = real_now_ns();
+    if (g_resized) handle_resize();
+    read_keys();
+    return delivered_;
+}
+
+void TerminalHost::input_point(pc::Machine&, pc::InputPoint) {
+    check_stop();
+    apply_resize();
+    uint64_t real = real_now_ns();
+    if (!screen_ && real - last_takeover_check_ >= kTakeoverInterval) {
+        last_takeover_check_ = real;
+        check_takeover();
+    }
+    if (real - last_input_ >= kInputInterval) pump_input();
+    else feed_keys();
+    flush_text();
+}
+
+uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
+    check_stop();
+    uint64_t real = real_now_ns();
+    clock_.forgive_lag(m.now(), real);
+    if (real - last_input_ >= kInputInterval) pump_input();
+    maybe_render(real, false);
+    for (;;) {
+        WaitPlan plan = plan_wait(clock_, m.now(), deadline, real);
+        if (!plan.sleep) return plan.result;
+        if (plan.sleep_until_real - real >= kLongSleep) maybe_render(real, true);
+        flush_text();
+        bool woke = sleep_on_input(plan.sleep_until_real);
+        check_stop();
+        real = real_now_ns();
+        if (woke) return woken_at(clock_, m.now(), deadline, real);
+        if (real >= plan.sleep_until_real) return plan.result;
+    }
+}
+
+void TerminalHost::finish() {
+    flush_text();
+    Frame f = frame();
+    bool untouched = model_.matches(f.cells, f.rows, f.cursor_row, f.cursor_column);
+    if (!screen_) {
+        if (untouched) return;  // only ordinary text: it is on the terminal already
+        take_over();
+    }
+    if (untouched && screen_->has_alternate_screen()) {
+        screen_->leave_to_terminal();
+        std::fwrite(later_text_.data(), 1, later_text_.size(), stdout);
+    } else {
+        screen_->leave_with_picture(f);
+    }
+    std::fflush(stdout);
+    screen_.reset();
+    set_emergency("");
+}
+
+}  // namespace
+
+int run_terminal(const HostOptions& options) {
+    std::setlocale(LC_ALL, "");
+    bool follow_rows = !options.rows_given && (options.machine.adapter == pc::Adapter::ega ||
+                                               options.machine.adapter == pc::Adapter::vga);
+    HostOptions run = options;
+    int lines = 0, columns = 0;
+    if (follow_rows && terminal_size(lines, columns)) run.machine.rows = std::clamp(lines, kMinRows, kMaxRows);
+
+    std::unique_ptr<pc::Machine> m = make_machine(run, pc::ClockMode::interactive);
+    TerminalHost host(*m, follow_rows);
+    std::string error;
+    if (!host.open_input(error)) {
+        std::cerr << "orvex: " << error << "\n";
+        return kExitHostOptionError;
+    }
+    if (pipe(g_wake_pipe) != 0) {
+        std::cerr << "orvex: pipe: " << std::strerror(errno) << "\n";
+        return kExitMachineFault;
+    }
+    for (int fd : g_wake_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    install_signal_handlers();
+    m->set_host(&host);
+
+    int status = 0;
+    int stop_signal = 0;
+    std::string fault;
+    try {
+        boot_machine(*m);
+        register_programs(*m);
+        host.start();
+        status = pc::dos::run_program(*m, run.program, run.tail);
+    } catch (const TerminalStop& s) {
+        stop_signal = s.signal;
+    } catch (const pc::MachineFault& f) {
+        fault = f.what();
+        status = kExitMachineFault;
+    } catch (const std::exception& e) {
+        fault = e.what();
+        status = kExitMachineFault;
+    }
+    try {
+        host.finish();
+    } catch (const std::exception& e) {
+        if (fault.empty()) fault = e.what();
+    }
+    host.close();
+    m->set_host(nullptr);
+    restore_signal_handlers();
+    for (int& fd : g_wake_pipe) {
+        close(fd);
+        fd = -1;
+    }
+    if (!fault.empty()) std::cerr << "orvex: " << fault << "\n";
+    if (stop_signal) {
+        std::fflush(nullptr);
+        raise(stop_signal);
+    }
+    return status;
+}
+
+}  // namespace host

@@ -1,0 +1,105 @@
+// DOS console output as terminal text, the model that tells when the screen is taken over, and the
+// interactive clock's plan for a wait.
+#include "host/term_console.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/term_clock.h"
+
+namespace {
+
+constexpr int kRows = 25;
+
+std::string text_of(const std::string& console) {
+    host::ConsoleText text;
+    std::string out;
+    for (char c : console) text.put(uint8_t(c), out);
+    return out;
+}
+
+TEST(TermConsole, TextAsTheTeletypeWritesIt) {
+    EXPECT_EQ(text_of("C:\\>\r\n"), "C:\\>\r\n");
+    EXPECT_EQ(text_of("ab\b\b\b"), "ab\b\b");    // no backspace past the first column
+    EXPECT_EQ(text_of("a\x07" "b"), "ab");       // the bell is the BIOS's to report
+    EXPECT_EQ(text_of(std::string("\x01\xC9\x00", 3)), "\u263A\u2554 ");
+    // The 80th character moves to the next line at once, so DOS's own CR LF makes an empty line.
+    std::string full(80, 'x');
+    EXPECT_EQ(text_of(full + "\r\n"), full + "\r\n\r\n");
+}
+
+struct Screen {
+    std::vector<uint8_t> cells = std::vector<uint8_t>(size_t(kRows) * 80 * 2, 0);
+    void put(int row, int column, char c) { cells[size_t(row * 80 + column) * 2] = uint8_t(c); }
+};
+
+TEST(TermConsole, ModelFollowsConsoleOutputAndSeesDirectWrites) {
+    Screen screen;
+    host::ConsoleModel model;
+    model.reset(screen.cells.data(), kRows, 0, 0);
+    for (char c : std::string("HI\r\n")) model.put(uint8_t(c));
+    screen.put(0, 0, 'H');
+    screen.put(0, 1, 'I');
+    EXPECT_TRUE(model.matches(screen.cells.data(), kRows, 1, 0));
+    EXPECT_FALSE(model.matches(screen.cells.data(), kRows, 1, 5));  // the cursor moved by itself
+    screen.put(10, 10, '#');
+    EXPECT_FALSE(model.matches(screen.cells.data(), kRows, 1, 0));  // drawn directly
+    EXPECT_FALSE(model.matches(screen.cells.data(), 50, 1, 0));
+}
+
+TEST(TermConsole, ModelScrollsAtTheBottomWithBlanks) {
+    Screen screen;
+    screen.put(0, 0, 'A');
+    host::ConsoleModel model;
+    model.reset(screen.cells.data(), kRows, kRows - 1, 0);
+    for (char c : std::string("Z\r\n")) model.put(uint8_t(c));
+    // After the scroll: row 0 holds what row 1 held (a NUL), the last row the BIOS's blanks.
+    Screen expected;
+    expected.put(kRows - 2, 0, 'Z');
+    for (int c = 0; c < 80; ++c) expected.put(kRows - 1, c, ' ');
+    EXPECT_TRUE(model.matches(expected.cells.data(), kRows, kRows - 1, 0));
+}
+
+TEST(TermClock, WaitPlans) {
+    const uint64_t ms = 1'000'000;
+    host::RealClock clock(1000 * ms);  // virtual 0 is real 1000 ms
+    struct Case {
+        uint64_t now, deadline, real;
+        bool sleep;
+        uint64_t until, result;
+    };
+    const Case cases[] = {
+        // In step or behind: no sleep.
+        {5 * ms, 5 * ms, 1010 * ms, false, 0, 5 * ms},
+        {5 * ms, 8 * ms, 1010 * ms, false, 0, 8 * ms},
+        // Ahead of real time while keeping step: sleep a little past the machine's own time.
+        {20 * ms, 20 * ms, 1010 * ms, true, 1020 * ms + host::kSyncSlack, 20 * ms},
+        // Waiting for the next event: sleep until it is due.
+        {10 * ms, 65 * ms, 1010 * ms, true, 1065 * ms, 65 * ms},
+    };
+    for (const Case& c : cases) {
+        host::WaitPlan p = host::plan_wait(clock, c.now, c.deadline, c.real);
+        EXPECT_EQ(p.sleep, c.sleep) << c.now << " " << c.deadline;
+        if (c.sleep) {
+            EXPECT_EQ(p.sleep_until_real, c.until);
+        }
+        EXPECT_EQ(p.result, c.result);
+    }
+    // Input that ends a sleep early is delivered at the real time it came, within [now, deadline].
+    EXPECT_EQ(host::woken_at(clock, 10 * ms, 65 * ms, 1030 * ms), 30 * ms);
+    EXPECT_EQ(host::woken_at(clock, 10 * ms, 65 * ms, 1005 * ms), 10 * ms);
+    EXPECT_EQ(host::woken_at(clock, 10 * ms, 65 * ms, 1090 * ms), 65 * ms);
+}
+
+TEST(TermClock, LagBeyondTheLimitIsForgiven) {
+    const uint64_t ms = 1'000'000;
+    host::RealClock clock(0);
+    clock.forgive_lag(100 * ms, 150 * ms);  // 50 ms behind: kept
+    EXPECT_EQ(clock.virtual_at(150 * ms), 150 * ms);
+    clock.forgive_lag(100 * ms, 5000 * ms);  // stopped for seconds: only kMaxLag remains
+    EXPECT_EQ(clock.virtual_at(5000 * ms), 100 * ms + host::kMaxLag);
+}
+
+}  // namespace
