@@ -102,8 +102,8 @@ TEST(Arena, ReleaseIsLastInFirstOut) {
     const uint16_t third = services::mem_alloc(e, 10);
     // Releasing the second gives back the third as well; allocating the same size returns it again.
     EXPECT_EQ(services::mem_release(e, second), uint16_t(e.g.services.arena_b.limit - second));
-    EXPECT_EQ(services::mem_alloc(e, 50), second);
     EXPECT_EQ(services::mem_release(e, third), 0);  // above next now: nothing released
+    EXPECT_EQ(services::mem_alloc(e, 50), second);
     // Releasing the first block empties the arena.
     services::mem_release(e, first);
     EXPECT_EQ(e.g.services.arena_b.next, kStackTop);
