@@ -10,6 +10,7 @@
 #include "services/engine.h"
 #include "services/files.h"
 #include "video/adapter.h"
+#include "viewer/page_record.h"
 
 namespace orvex::database {
 
@@ -19,8 +20,6 @@ constexpr uint16_t kBufferSlack = 10;   // each buffer is 10 bytes larger than i
 constexpr uint16_t kHeaderReadExtra = 9;  // the first bytes of the page record after the header
 constexpr uint16_t kScreenSaveBorder = 6;  // offset of the border attribute in a ScreenSave
 constexpr uint8_t kCompositeMode = 2;
-constexpr uint8_t kBiosReadKey = 0x00;
-constexpr uint8_t kIntKeyboard = 0x16;
 
 void report_format_error(Engine& e) {
     video::clear_screen(e, e.g.database.colours.text_attr);
@@ -129,15 +128,14 @@ uint16_t load_page(Engine& e, int16_t t) {
     const uint16_t page_size = d.manual_list[db.current_manual].page_size;
     if (services::file_read(e, handle, db.page_buffer, page_size) & 1) return 0;
 
-    // The page record is parsed in place by the viewer's page decoder; its kind byte is checked here.
-    const uint8_t kind = *e.at(db.page_buffer);
-    if (kind != kPageKindFull && kind != kPageKindPlain) {
-        services::dos_print(e, e.offset_of(d.format_message));
-        e.g.services.regs.set_ah(kBiosReadKey);
-        services::call_interrupt(e, kIntKeyboard);
-        return 0;
+    // The page record is parsed in place by the viewer's page decoder (viewer/page_record.cpp), which
+    // reads nothing past the bytes that arrived and the start of the next topic's record.
+    uint16_t length = e.g.services.regs.ax;
+    if (uint16_t(t + 1) < db.topic_count) {
+        const uint32_t here = topic_offset(e, uint16_t(t)), next = topic_offset(e, uint16_t(t + 1));
+        if (next > here && next - here < length) length = uint16_t(next - here);
     }
-    return 1;
+    return viewer::parse_page(e, length);
 }
 
 }  // namespace orvex::database

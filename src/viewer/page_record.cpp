@@ -1,0 +1,123 @@
+// Parsing a page record in place, walking its text lines and reading its link records.
+#include "viewer/page_record.h"
+
+#include <cstring>
+
+#include "services/dos.h"
+#include "services/engine.h"
+#include "services/strings.h"
+#include "viewer/decode_line.h"
+
+namespace orvex::viewer {
+
+namespace {
+
+constexpr uint8_t kIntKeyboard = 0x16;
+constexpr uint8_t kBiosReadKey = 0x00;
+constexpr uint16_t kHiliteSize = 4;
+constexpr uint8_t kNarrowCommandBase = 252;  // narrow targets 252-255 are the commands -4 to -1
+constexpr uint8_t kCodeRun = 0x01;
+constexpr uint8_t kCodeEscape = 0xFF;
+constexpr uint8_t kCodeCapWordSpace = 0x05;
+
+uint16_t report_format_error(Engine& e) {
+    services::dos_print(e, e.offset_of(e.g.database.format_message));
+    e.g.services.regs.set_ah(kBiosReadKey);
+    services::call_interrupt(e, kIntKeyboard);
+    return 0;
+}
+
+}  // namespace
+
+uint16_t parse_page(Engine& e, uint16_t record_length) {
+    PageState& p = e.g.viewer.page;
+    const database::DatabaseState& db = e.g.database.db;
+    const uint16_t start = db.page_buffer;
+    const uint8_t* r = e.at(start);
+    const bool wide = db.wide;
+    // The record is read only within the bytes that arrived: a record whose tables claim more than
+    // that is refused like a bad kind byte rather than read past its end.
+    uint32_t at = 0;
+    const uint32_t size = record_length;
+    auto count = [&](bool two_bytes, uint16_t& value) {
+        if (at + (two_bytes ? 2u : 1u) > size) return false;
+        value = r[at++];
+        if (two_bytes) value = uint16_t(value | r[at++] << 8);
+        return true;
+    };
+
+    if (size < 1 || (r[0] != kPageKindPlain && r[0] != kPageKindHilites)) return report_format_error(e);
+    ++at;
+    p.page_buffer = start;
+    p.page_end = uint16_t(start + size);
+    p.has_hilites = r[0] == kPageKindHilites;
+    p.link_size = db.link_size;
+
+    if (!count(wide, p.link_count)) return report_format_error(e);
+    p.link_table = uint16_t(start + at);
+    at += uint32_t(p.link_count) * p.link_size;
+    p.last_link = p.link_count ? uint16_t(p.link_table + (p.link_count - 1) * p.link_size) : p.link_table;
+
+    p.hilite_table = 0;
+    p.hilite_count = 0;
+    if (p.has_hilites) {
+        if (!count(false, p.hilite_count)) return report_format_error(e);
+        p.hilite_table = uint16_t(start + at);
+        at += uint32_t(p.hilite_count) * kHiliteSize;
+    }
+
+    if (!count(wide, p.line_count)) return report_format_error(e);
+    update_more_than_window(e);
+
+    p.column_search = at < size && r[at] == kColumnSearchMarker;
+    if (p.column_search) at += 2;
+    if (at > size) return report_format_error(e);
+
+    char title[kLineBufferSize];
+    at += decode_line(e, r + at, r + size, title);
+    services::text_fit(title, kTitleWidth);
+    std::memcpy(p.page_title, title, kTitleWidth + 1);
+    p.first_text_line = uint16_t(start + at);
+    return 1;
+}
+
+uint16_t line_at(Engine& e, uint16_t n) {
+    const PageState& p = e.g.viewer.page;
+    if (n > p.line_count) return 0;
+    uint16_t at = p.first_text_line;
+    const uint8_t* s = e.at(0);
+    while (n > 0 && at < p.page_end) {
+        const uint8_t b = s[at++];
+        if (b == 0)
+            --n;
+        else if (b == kCodeRun)
+            at = uint16_t(at + 2);
+        else if (b == kCodeEscape || b <= kCodeCapWordSpace)
+            at = uint16_t(at + 1);
+    }
+    return at < p.page_end ? at : p.page_end;
+}
+
+uint16_t link_column(const Engine& e, uint16_t link) { return link ? *e.at(link) : 0; }
+
+uint16_t link_line(const Engine& e, uint16_t link) {
+    if (!link) return 0;
+    const uint8_t* r = e.at(link);
+    return uint16_t(r[1] | (r[2] >> 6) << 8);
+}
+
+uint16_t link_width(const Engine& e, uint16_t link) { return link ? uint16_t(e.at(link)[2] & 0x3F) : 0; }
+
+int16_t link_target(const Engine& e, uint16_t link) {
+    if (!link) return 0;
+    const uint8_t* r = e.at(link);
+    if (e.g.viewer.page.link_size == 5) return int16_t(uint16_t(r[3] | r[4] << 8));
+    return r[3] >= kNarrowCommandBase ? int16_t(r[3] - 256) : int16_t(r[3]);
+}
+
+void update_more_than_window(Engine& e) {
+    PageState& p = e.g.viewer.page;
+    p.more_than_window = p.line_count > e.g.viewer.window.text_rows;
+}
+
+}  // namespace orvex::viewer
