@@ -24,7 +24,7 @@ struct DriveMapping {
 
 // A device fault injected into the machine: DOS raises int 24h when a program touches the device.
 struct FaultSpec {
-    enum class Kind { not_ready, write_protect, printer_not_ready };
+    enum class Kind { not_ready, write_protect, printer_not_ready, printer_out_of_paper };
     Kind kind = Kind::not_ready;
     char drive = 'C';  // the drive for disk faults; ignored for the printer
     int count = -1;    // how many accesses fail before the fault clears; -1: it never clears

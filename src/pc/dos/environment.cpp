@@ -1,0 +1,110 @@
+// The master environment: DOS's own environment block, built from the host's variables, that the
+// first program receives a copy of.
+//
+// Search paths given in Linux form (PATH, HELPPATH: absolute directories separated by ':') are
+// written in DOS form through the drive mappings (C:\USR\BIN;C:\HELP); directories no drive reaches
+// are dropped. A variable that cannot be written in code page 437 is left out, and so is one that no
+// longer fits: the block stays under 32 KB.
+#include <cctype>
+#include <cstring>
+#include <set>
+
+#include "pc/cp437.h"
+#include "pc/dos/kernel.h"
+
+namespace pc::dos {
+
+namespace {
+
+constexpr size_t kEnvironmentLimit = 32 * 1024 - 1;
+constexpr size_t kMinimumBlock = 256;  // room for a few more variables, as DOS leaves
+constexpr const char* kDefaultComspec = "C:\\COMMAND.COM";
+
+// Host text in code page 437, or nothing when a character has no place there.
+std::optional<std::string> to_cp437(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = cp437::next_utf8(utf8, i);
+        if (c < 0x20 || c == 0x7F || c == 0xFFFD) return std::nullopt;
+        auto b = cp437::from_unicode(c);
+        if (!b) return std::nullopt;
+        out.push_back(char(*b));
+    }
+    return out;
+}
+
+// A ':'-separated list of host directories in DOS form; nothing when no element can be written.
+std::optional<std::string> search_path(Drives& drives, const std::string& value) {
+    std::string out;
+    size_t i = 0;
+    while (i <= value.size()) {
+        size_t j = value.find(':', i);
+        if (j == std::string::npos) j = value.size();
+        std::string element = value.substr(i, j - i);
+        i = j + 1;
+        if (element.empty() || element[0] != '/') continue;
+        if (auto form = drives.dos_form(element)) out += (out.empty() ? "" : ";") + *form;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+// A host file name (COMSPEC) in DOS form.
+std::optional<std::string> file_path(Drives& drives, const std::string& value) {
+    size_t cut = value.rfind('/');
+    std::string dir = cut == 0 ? "/" : value.substr(0, cut), name = value.substr(cut + 1);
+    auto form = drives.dos_form(dir);
+    if (!form || name.empty()) return std::nullopt;
+    std::string host_dir;
+    for (const auto& e : drives.list(dir))
+        if (e.host_name == name) return (form->back() == '\\' ? *form : *form + "\\") + e.dos_name;
+    auto canonical = canonical_name(name, false);
+    if (!canonical) return std::nullopt;
+    return (form->back() == '\\' ? *form : *form + "\\") + *canonical;
+}
+
+}  // namespace
+
+uint16_t build_master_environment(Dos& dos) {
+    std::vector<std::string> entries;
+    std::set<std::string> names;
+    std::optional<std::string> comspec;
+    for (const auto& [raw_name, raw_value] : dos.m.config().environment) {
+        std::string name = raw_name;
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (name.empty() || name.find('=') != std::string::npos || names.count(name)) continue;
+        std::optional<std::string> value;
+        bool host_form = !raw_value.empty() && raw_value[0] == '/';
+        if ((name == "PATH" || name == "HELPPATH") && host_form)
+            value = search_path(dos.drives, raw_value);
+        else if (name == "COMSPEC" && host_form)
+            value = file_path(dos.drives, raw_value);
+        else
+            value = to_cp437(raw_value);
+        auto cp_name = to_cp437(name);
+        if (!value || !cp_name) continue;
+        names.insert(name);
+        if (name == "COMSPEC")
+            comspec = *value;
+        else
+            entries.push_back(*cp_name + "=" + *value);
+    }
+    entries.insert(entries.begin(), "COMSPEC=" + comspec.value_or(kDefaultComspec));
+
+    std::string block;
+    for (const auto& e : entries) {
+        if (block.size() + e.size() + 2 > kEnvironmentLimit) continue;
+        block += e;
+        block.push_back('\0');
+    }
+    block.push_back('\0');
+
+    size_t bytes = std::max(block.size(), kMinimumBlock);
+    uint16_t seg = mem_allocate(dos, uint16_t((bytes + 15) / 16), kOwnerDos, nullptr);
+    if (!seg) dos.m.fault("no memory for DOS's environment");
+    for (size_t i = 0; i < (bytes + 15) / 16 * 16; ++i)
+        dos.m.memory().write8(linear(seg, uint16_t(i)), i < block.size() ? uint8_t(block[i]) : 0);
+    return seg;
+}
+
+}  // namespace pc::dos

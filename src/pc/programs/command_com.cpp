@@ -1,0 +1,554 @@
+// COMMAND.COM, the stand-in command interpreter: a DOS program that shows the prompt ("C:\WORK>"),
+// reads lines through int 21h 0Ah, runs the internal commands EXIT, ECHO, CD/CHDIR, DIR, TYPE, SET,
+// VER, CLS, REM and drive changes, and starts any other name through load-and-execute with the rest
+// of the line as the command tail. "COMMAND /C line" runs one line and ends.
+//
+// It uses nothing but DOS and BIOS calls, as the real interpreter does, so what it does is what any
+// program on this DOS could do. Ctrl-C at the prompt cancels the line; while a program runs it ends
+// that program. Its critical-error handler asks "Abort, Retry, Ignore, Fail?" as COMMAND.COM does.
+#include "pc/programs/command_com.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "pc/dos/dos.h"
+#include "pc/machine.h"
+
+namespace pc::programs {
+
+namespace {
+
+constexpr uint16_t kImageParagraphs = 0x0100;  // what it keeps of its block: PSP, code and buffers
+constexpr uint16_t kInputBuffer = 0x0000, kOutput = 0x0100, kOutputSize = 0x0400, kPath = 0x0500;
+constexpr uint16_t kExecBlock = 0x0580, kTail = 0x0600, kFcb1 = 0x0680, kFcb2 = 0x06A0, kDta = 0x0700;
+constexpr uint16_t kCwd = 0x0780, kReadBuffer = 0x0800, kReadSize = 0x0400;
+constexpr uint16_t kBreakRoutine = 0x0100, kCriticalRoutine = 0x0110;  // offsets in its PSP segment
+constexpr uint8_t kMaxLine = 128;
+constexpr uint16_t kStdout = 1;
+
+// Ctrl-C at the prompt: the line is dropped and a new prompt shown.
+struct CancelLine {};
+
+struct State {
+    bool child_running = false;
+    bool echo = true;
+};
+
+class Shell {
+public:
+    Shell(Machine& m, uint16_t psp, std::shared_ptr<State> state)
+        : m_(m), psp_(psp), data_(uint16_t(psp + 0x10)), state_(std::move(state)) {}
+
+    int run(const std::string& tail);
+
+private:
+    Cpu dos(Cpu c) {
+        m_.interrupt(0x21, c);
+        return c;
+    }
+    void print(const std::string& text);
+    std::string read_line();
+    char current_drive() { return char('A' + dos(ah(0x19)).al()); }
+    std::string current_directory(char drive);
+    std::string prompt() { return std::string(1, current_drive()) + ":" + current_directory(current_drive()) + ">"; }
+    static Cpu ah(uint8_t fn) {
+        Cpu c;
+        c.set_ah(fn);
+        return c;
+    }
+    void put_string(uint16_t off, const std::string& s) { m_.memory().write_string(linear(data_, off), s); }
+
+    // Runs one command line; returns false for EXIT.
+    bool execute(const std::string& line);
+    void echo(const std::string& args);
+    void change_directory(const std::string& args);
+    void directory(const std::string& args);
+    void type(const std::string& args);
+    void set(const std::string& args);
+    void clear_screen();
+    bool change_drive(char letter);
+    bool run_program(const std::string& name, const std::string& tail);
+
+    Machine& m_;
+    uint16_t psp_, data_;
+    std::shared_ptr<State> state_;
+    int last_code_ = 0;
+};
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return s;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return {};
+    size_t b = s.find_last_not_of(" \t");
+    return s.substr(a, b - a + 1);
+}
+
+bool is_separator(char c) { return c == ' ' || c == '\t' || c == ';' || c == ',' || c == '=' || c == '/'; }
+
+void Shell::print(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i += kOutputSize) {
+        std::string part = text.substr(i, kOutputSize);
+        m_.memory().copy_in(linear(data_, kOutput), part.data(), uint32_t(part.size()));
+        Cpu c = ah(0x40);
+        c.bx = kStdout;
+        c.cx = uint16_t(part.size());
+        c.ds = data_;
+        c.dx = kOutput;
+        dos(c);
+    }
+}
+
+std::string Shell::read_line() {
+    m_.memory().write8(linear(data_, kInputBuffer), kMaxLine);
+    Cpu c = ah(0x0A);
+    c.ds = data_;
+    c.dx = kInputBuffer;
+    dos(c);
+    uint8_t n = m_.memory().read8(linear(data_, kInputBuffer + 1));
+    std::string line(n, ' ');
+    m_.memory().copy_out(linear(data_, kInputBuffer + 2), line.data(), n);
+    print("\r\n");
+    return line;
+}
+
+std::string Shell::current_directory(char drive) {
+    Cpu c = ah(0x47);
+    c.set_dl(uint8_t(drive - 'A' + 1));
+    c.ds = data_;
+    c.si = kCwd;
+    c = dos(c);
+    if (c.carry()) return "\\";
+    return "\\" + m_.memory().read_string(linear(data_, kCwd), 64);
+}
+
+int Shell::run(const std::string& tail) {
+    std::string t = trim(tail);
+    std::string u = upper(t);
+    size_t slash_c = u.find("/C");
+    if (slash_c != std::string::npos) {
+        execute(t.substr(slash_c + 2));
+        return last_code_;
+    }
+    bool blank_before_prompt = false;
+    for (;;) {
+        try {
+            if (blank_before_prompt) print("\r\n");
+            blank_before_prompt = false;
+            if (state_->echo) print(prompt());
+            std::string line = read_line();
+            if (trim(line).empty()) continue;
+            if (!execute(line)) return 0;
+            blank_before_prompt = true;
+        } catch (const CancelLine&) {
+            blank_before_prompt = true;
+        }
+    }
+}
+
+bool Shell::execute(const std::string& raw) {
+    std::string line = raw;
+    size_t start = line.find_first_not_of(" \t;,=");
+    if (start == std::string::npos) return true;
+    line = line.substr(start);
+    size_t end = 0;
+    while (end < line.size() && !is_separator(line[end])) ++end;
+    std::string word = upper(line.substr(0, end));
+    std::string rest = line.substr(end);
+
+    // Internal commands may be followed directly by '.', '\' or ':' ("CD..", "CD\", "ECHO.").
+    for (const char* name : {"CHDIR", "CD", "ECHO"}) {
+        size_t n = std::strlen(name);
+        if (word.size() > n && word.compare(0, n, name) == 0 && std::strchr(".\\:", word[n])) {
+            rest = line.substr(n);
+            word = name;
+            break;
+        }
+    }
+
+    if (word == "EXIT") return false;
+    if (word == "REM") return true;
+    if (word == "ECHO") {
+        echo(rest);
+    } else if (word == "CD" || word == "CHDIR") {
+        change_directory(rest);
+    } else if (word == "DIR") {
+        directory(rest);
+    } else if (word == "TYPE") {
+        type(rest);
+    } else if (word == "SET") {
+        set(rest);
+    } else if (word == "VER") {
+        Cpu v = dos(ah(0x30));
+        char b[64];
+        std::snprintf(b, sizeof b, "\r\nMS-DOS Version %u.%02u\r\n", v.al(), v.ah());
+        print(b);
+    } else if (word == "CLS") {
+        clear_screen();
+    } else if (word.size() == 2 && word[1] == ':' && trim(rest).empty()) {
+        if (!change_drive(word[0])) print("Invalid drive specification\r\n");
+    } else if (!run_program(word, rest)) {
+        print("Bad command or file name\r\n");
+    }
+    return true;
+}
+
+void Shell::echo(const std::string& args) {
+    std::string text = args.empty() ? args : args.substr(1);  // the separator after ECHO is not echoed
+    std::string word = upper(trim(text));
+    if (args.empty() || (word.empty() && args[0] != '.' && args[0] != ':')) {
+        print(state_->echo ? "ECHO is on\r\n" : "ECHO is off\r\n");
+    } else if (word == "OFF") {
+        state_->echo = false;
+    } else if (word == "ON") {
+        state_->echo = true;
+    } else {
+        print(text + "\r\n");
+    }
+}
+
+void Shell::change_directory(const std::string& args) {
+    std::string path = trim(args);
+    if (path.empty() || (path.size() == 2 && path[1] == ':')) {
+        char drive = path.empty() ? current_drive() : char(std::toupper(static_cast<unsigned char>(path[0])));
+        Cpu c = ah(0x47);
+        c.set_dl(uint8_t(drive - 'A' + 1));
+        c.ds = data_;
+        c.si = kCwd;
+        c = dos(c);
+        if (c.carry()) {
+            print("Invalid drive specification\r\n");
+            return;
+        }
+        print(std::string(1, drive) + ":\\" + m_.memory().read_string(linear(data_, kCwd), 64) + "\r\n");
+        return;
+    }
+    put_string(kPath, path.substr(0, 127));
+    Cpu c = ah(0x3B);
+    c.ds = data_;
+    c.dx = kPath;
+    if (dos(c).carry()) print("Invalid directory\r\n");
+}
+
+bool Shell::change_drive(char letter) {
+    uint8_t want = uint8_t(std::toupper(static_cast<unsigned char>(letter)) - 'A');
+    Cpu c = ah(0x0E);
+    c.set_dl(want);
+    dos(c);
+    return uint8_t(current_drive() - 'A') == want;
+}
+
+void Shell::directory(const std::string& args) {
+    std::string arg = trim(args);
+    size_t option = arg.find('/');
+    if (option != std::string::npos) arg = trim(arg.substr(0, option));
+    char drive = arg.size() >= 2 && arg[1] == ':' ? char(std::toupper(static_cast<unsigned char>(arg[0]))) : current_drive();
+    std::string pattern = arg;
+    if (pattern.empty() || pattern.back() == '\\' || pattern.back() == ':') pattern += "*.*";
+
+    Cpu d = ah(0x1A);
+    d.ds = data_;
+    d.dx = kDta;
+    dos(d);
+    auto find = [&](bool first, const std::string& p) {
+        Cpu c = ah(first ? 0x4E : 0x4F);
+        if (first) {
+            put_string(kPath, p.substr(0, 127));
+            c.cx = 0x10;
+            c.ds = data_;
+            c.dx = kPath;
+        }
+        return !dos(c).carry();
+    };
+    // A name that is a directory lists that directory.
+    if (pattern.find_first_of("*?") == std::string::npos && find(true, pattern) &&
+        (m_.memory().read8(linear(data_, kDta + 0x15)) & 0x10))
+        pattern += "\\*.*";
+
+    std::string shown = pattern.substr(0, pattern.rfind('\\') == std::string::npos ? 0 : pattern.rfind('\\'));
+    std::string where = std::string(1, drive) + ":" + current_directory(drive);
+    if (!shown.empty()) where = shown.size() >= 2 && shown[1] == ':' ? upper(shown) : where + (where.back() == '\\' ? "" : "\\") + upper(shown);
+    if (where.size() == 2) where += "\\";
+    print("\r\n Volume in drive " + std::string(1, drive) + " has no label\r\n Directory of " + where + "\r\n\r\n");
+
+    unsigned files = 0;
+    uint64_t bytes = 0;
+    for (bool ok = find(true, pattern); ok; ok = find(false, "")) {
+        uint32_t at = linear(data_, kDta);
+        uint8_t attr = m_.memory().read8(at + 0x15);
+        uint16_t time = m_.memory().read16(at + 0x16), date = m_.memory().read16(at + 0x18);
+        uint32_t size = m_.memory().read32(at + 0x1A);
+        std::string name = m_.memory().read_string(at + 0x1E, 13);
+        std::string base = name, ext;
+        if (name != "." && name != ".." && name.find('.') != std::string::npos) {
+            base = name.substr(0, name.find('.'));
+            ext = name.substr(name.find('.') + 1);
+        }
+        int hour = time >> 11, minute = (time >> 5) & 0x3F;
+        char line[80];
+        std::snprintf(line, sizeof line, "%-8s %-3s %9s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
+                      (attr & 0x10) ? "<DIR>    " : std::to_string(size).c_str(), (date >> 5) & 0x0F, date & 0x1F,
+                      ((date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
+        print(line);
+        ++files;
+        if (!(attr & 0x10)) bytes += size;
+    }
+    if (files == 0) {
+        print("File not found\r\n");
+        return;
+    }
+    Cpu f = ah(0x36);
+    f.set_dl(uint8_t(drive - 'A' + 1));
+    f = dos(f);
+    uint64_t free_bytes = f.ax == 0xFFFF ? 0 : uint64_t(f.ax) * f.bx * f.cx;
+    char summary[96];
+    std::snprintf(summary, sizeof summary, "%9u file(s) %10llu bytes\r\n%29llu bytes free\r\n", files,
+                  static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(free_bytes));
+    print(summary);
+}
+
+void Shell::type(const std::string& args) {
+    std::string path = trim(args);
+    if (path.empty()) {
+        print("Required parameter missing\r\n");
+        return;
+    }
+    put_string(kPath, path.substr(0, 127));
+    Cpu o = ah(0x3D);
+    o.ds = data_;
+    o.dx = kPath;
+    o = dos(o);
+    if (o.carry()) {
+        print("File not found - " + upper(path) + "\r\n");
+        return;
+    }
+    uint16_t handle = o.ax;
+    for (;;) {
+        Cpu r = ah(0x3F);
+        r.bx = handle;
+        r.cx = kReadSize;
+        r.ds = data_;
+        r.dx = kReadBuffer;
+        r = dos(r);
+        if (r.carry() || r.ax == 0) break;
+        std::string chunk(r.ax, ' ');
+        m_.memory().copy_out(linear(data_, kReadBuffer), chunk.data(), r.ax);
+        size_t eof = chunk.find('\x1A');
+        print(chunk.substr(0, eof));
+        if (eof != std::string::npos) break;
+    }
+    Cpu c = ah(0x3E);
+    c.bx = handle;
+    dos(c);
+}
+
+void Shell::set(const std::string& args) {
+    if (!trim(args).empty()) {
+        // The environment this interpreter was given is a copy; changing it is not provided.
+        print("Out of environment space\r\n");
+        return;
+    }
+    uint16_t env = m_.memory().read16(linear(psp_, 0x2C));
+    uint16_t off = 0;
+    for (;;) {
+        std::string entry = m_.memory().read_string(linear(env, off), 1024);
+        if (entry.empty()) break;
+        print(entry + "\r\n");
+        off = uint16_t(off + entry.size() + 1);
+    }
+}
+
+void Shell::clear_screen() {
+    uint8_t rows = m_.memory().read8(linear(0x40, 0x84));
+    if (rows == 0) rows = 24;
+    Cpu s;
+    s.ax = 0x0600;
+    s.bx = 0x0700;
+    s.cx = 0;
+    s.dx = uint16_t((rows << 8) | 79);
+    m_.interrupt(0x10, s);
+    Cpu p;
+    p.ax = 0x0200;
+    p.bx = 0;
+    p.dx = 0;
+    m_.interrupt(0x10, p);
+}
+
+// The name parsed into an FCB image, as COMMAND.COM fills the two FCBs of a program's PSP.
+void fill_fcb(Memory& mem, uint32_t at, const std::string& arg) {
+    mem.write8(at, 0);
+    for (int i = 1; i < 12; ++i) mem.write8(at + uint32_t(i), ' ');
+    for (int i = 12; i < 16; ++i) mem.write8(at + uint32_t(i), 0);
+    std::string a = upper(arg);
+    if (a.empty() || a[0] == '/') return;
+    if (a.size() >= 2 && a[1] == ':') {
+        mem.write8(at, uint8_t(a[0] - 'A' + 1));
+        a = a.substr(2);
+    }
+    size_t dot = a.find('.');
+    std::string base = a.substr(0, dot), ext = dot == std::string::npos ? "" : a.substr(dot + 1);
+    for (size_t i = 0; i < base.size() && i < 8; ++i) mem.write8(at + 1 + uint32_t(i), uint8_t(base[i]));
+    for (size_t i = 0; i < ext.size() && i < 3; ++i) mem.write8(at + 9 + uint32_t(i), uint8_t(ext[i]));
+}
+
+bool Shell::run_program(const std::string& name, const std::string& tail) {
+    std::string base = name;
+    bool has_path = name.find_first_of("\\:") != std::string::npos;
+    std::string dir = has_path ? "" : std::string(1, current_drive()) + ":" + current_directory(current_drive());
+    if (!dir.empty() && dir.back() != '\\') dir += "\\";
+    std::string file = base.substr(base.find_last_of("\\:") == std::string::npos ? 0 : base.find_last_of("\\:") + 1);
+    std::vector<std::string> candidates;
+    if (file.find('.') != std::string::npos)
+        candidates.push_back(dir + base);
+    else
+        candidates = {dir + base + ".COM", dir + base + ".EXE"};
+
+    Memory& mem = m_.memory();
+    std::string t = tail.substr(0, 126);
+    mem.write8(linear(data_, kTail), uint8_t(t.size()));
+    mem.copy_in(linear(data_, kTail + 1), t.data(), uint32_t(t.size()));
+    mem.write8(linear(data_, uint16_t(kTail + 1 + t.size())), 0x0D);
+    std::string args = trim(t);
+    std::string first = args.substr(0, args.find(' ')), second;
+    if (first.size() < args.size()) second = trim(args.substr(first.size())).substr(0, trim(args.substr(first.size())).find(' '));
+    fill_fcb(mem, linear(data_, kFcb1), first);
+    fill_fcb(mem, linear(data_, kFcb2), second);
+    mem.write16(linear(data_, kExecBlock), 0);
+    mem.write_far(linear(data_, kExecBlock + 2), {data_, kTail});
+    mem.write_far(linear(data_, kExecBlock + 6), {data_, kFcb1});
+    mem.write_far(linear(data_, kExecBlock + 10), {data_, kFcb2});
+
+    for (const auto& path : candidates) {
+        put_string(kPath, path.substr(0, 127));
+        Cpu c = ah(0x4B);
+        c.ds = data_;
+        c.dx = kPath;
+        c.es = data_;
+        c.bx = kExecBlock;
+        state_->child_running = true;
+        try {
+            c = dos(c);
+        } catch (...) {
+            state_->child_running = false;
+            throw;
+        }
+        state_->child_running = false;
+        if (!c.carry()) {
+            last_code_ = dos(ah(0x4D)).al();
+            return true;
+        }
+        if (c.ax == 0x08) {
+            print("Program too big to fit in memory\r\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+// The critical-error prompt: "Not ready reading drive C" and the choices DOS allows.
+void critical_error(Machine& m, Cpu& cpu) {
+    static constexpr const char* kErrors[] = {
+        "Write protect error", "Unknown unit error", "Not ready error", "Unknown command error",
+        "Data error (CRC)", "Bad request structure length", "Seek error", "Unknown media type",
+        "Sector not found", "Printer out of paper error", "Write fault error", "Read fault error",
+        "General failure",
+    };
+    uint8_t flags = cpu.ah();
+    unsigned code = cpu.di & 0xFF;
+    std::string message = code < std::size(kErrors) ? kErrors[code] : "General failure";
+    if (code == 2) message = "Not ready";
+    bool writing = flags & 0x01;
+    std::string where;
+    if (flags & 0x80) {
+        std::string device(reinterpret_cast<const char*>(m.memory().data(linear(cpu.bp, uint16_t(cpu.si + 0x0A)))), 8);
+        where = "device " + trim(device);
+    } else {
+        where = std::string("drive ") + char('A' + cpu.al());
+    }
+    bool dos3 = m.config().dos_major >= 3;
+    bool ignore = !dos3 || (flags & 0x20), retry = !dos3 || (flags & 0x10), fail = dos3 && (flags & 0x08);
+    std::string choices = "Abort";
+    if (retry) choices += ", Retry";
+    if (ignore) choices += ", Ignore";
+    if (fail) choices += ", Fail";
+    std::string text = "\r\n" + message + (writing ? " writing " : " reading ") + where + "\r\n" + choices + "?";
+    auto put = [&](const std::string& s) {
+        for (char ch : s) {
+            Cpu c;
+            c.set_ah(0x02);
+            c.set_dl(uint8_t(ch));
+            m.interrupt(0x21, c);
+        }
+    };
+    put(text);
+    for (;;) {
+        Cpu k;
+        k.set_ah(0x07);
+        m.interrupt(0x21, k);
+        char answer = char(std::toupper(k.al()));
+        int result = answer == 'A' ? 2 : answer == 'R' && retry ? 1 : answer == 'I' && ignore ? 0 : answer == 'F' && fail ? 3 : -1;
+        if (result < 0) continue;
+        put(std::string(1, answer) + "\r\n");
+        cpu.set_al(uint8_t(result));
+        return;
+    }
+}
+
+void command_com(Machine& m, Cpu& cpu) {
+    uint16_t psp = cpu.ds;
+    Memory& mem = m.memory();
+    // Keep only what it needs, so that programs it starts get the rest.
+    Cpu r;
+    r.set_ah(0x4A);
+    r.es = psp;
+    r.bx = uint16_t(0x10 + kImageParagraphs);
+    m.interrupt(0x21, r);
+
+    auto state = std::make_shared<State>();
+    FarAddress brk{psp, kBreakRoutine}, crit{psp, kCriticalRoutine};
+    m.add_routine(brk, "COMMAND.COM int 23h", [state](Machine&, Cpu& c) {
+        if (state->child_running) {
+            c.set_carry(true);  // end the program that runs
+            return;
+        }
+        throw CancelLine{};
+    });
+    m.add_routine(crit, "COMMAND.COM int 24h", critical_error);
+    struct Routines {
+        Machine& m;
+        FarAddress a, b;
+        ~Routines() {
+            m.remove_routine(a);
+            m.remove_routine(b);
+        }
+    } routines{m, brk, crit};
+    for (auto [vector, at] : {std::pair<uint8_t, FarAddress>{0x23, brk}, {0x24, crit}}) {
+        Cpu v;
+        v.ax = uint16_t(0x2500 | vector);
+        v.ds = at.segment;
+        v.dx = at.offset;
+        m.interrupt(0x21, v);
+    }
+
+    uint8_t length = mem.read8(linear(psp, 0x80));
+    std::string tail(length, ' ');
+    mem.copy_out(linear(psp, 0x81), tail.data(), length);
+    Shell shell(m, psp, state);
+    int code = shell.run(tail);
+    Cpu e;
+    e.ax = uint16_t(0x4C00 | (code & 0xFF));
+    m.interrupt(0x21, e);
+}
+
+}  // namespace
+
+void register_command_com(Machine& m) { dos::register_program(m, "COMMAND.COM", command_com, kImageParagraphs); }
+
+}  // namespace pc::programs
