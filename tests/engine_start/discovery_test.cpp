@@ -150,8 +150,6 @@ TEST(Discovery, MOptionAddsItsManualFirstAndKeepsPathUnsearched) {
     EXPECT_EQ(manuals(run), (std::vector<Listed>{{"Other", "C:\\OTHER.OX"}}));
     EXPECT_EQ(run.orvex(" /M=C:\\NONE"), 1);
     EXPECT_EQ(run.console.out, "Can't find requested hypertext database (/M).\r\n");
-    EXPECT_EQ(run.orvex(" /M=C:\\" + std::string(76, 'X')), 1);
-    EXPECT_EQ(run.console.out, "Can't find requested hypertext database (/M).\r\n");
 }
 
 TEST(Discovery, LargestPageMeasuresEachRecordToTheNext) {

@@ -48,6 +48,44 @@ TEST(Startup, NoManualAnywhereGivesTheEightLineMessage) {
     EXPECT_EQ(run.console.out, kNoDatabases);
 }
 
+TEST(Startup, DosOneEndsAtOnceWithoutAMessage) {
+    PcRun run;
+    run.config.dos_major = 1;
+    run.config.dos_minor = 10;
+    EXPECT_EQ(run.orvex(" /Z"), 0);
+    EXPECT_EQ(run.console.out, "");
+}
+
+TEST(Startup, EntrySizesTheSegmentAndKeepsProcessValues) {
+    PcRun run;
+    run.config.dos_major = 3;
+    run.config.dos_minor = 30;
+    EXPECT_EQ(run.orvex(" /K=30"), 1);
+    const uint16_t ds = uint16_t(run.last_psp + startup::kPspParagraphs + startup::kCodeParagraphs);
+    // 64 KiB of data segment: the PSP's memory top is the segment's end.
+    EXPECT_EQ(run.m->memory().read16(run.last_psp, 2), uint16_t(ds + 0x1000));
+    DataSegment& g = run.segment();
+    EXPECT_EQ(g.startup.psp_segment, run.last_psp);
+    EXPECT_EQ(g.startup.dos_version, 0x1E03);
+    EXPECT_EQ(g.services.env_segment, run.m->memory().read16(run.last_psp, 0x2C));
+    EXPECT_EQ(g.services.arena_b.limit, 0xFFFF);
+    EXPECT_STREQ(g.startup.command_tail, " /K=30");
+}
+
+TEST(Startup, AManualOnTheCurrentDirectoryIsOpenedWithItsColours) {
+    PcRun run("DOCS");
+    run.put_manual("DOCS/GUIDE.OX",
+                   test::compile(test::manual_source("Guide", "@colour text=1Fh inverse=70h link=1Eh cursor=70h "
+                                                              "border=17h hilite1=1Bh hilite2=1Ah\n")));
+    EXPECT_EQ(run.orvex(""), 0);
+    DataSegment& g = run.segment();
+    EXPECT_EQ(g.database.manual_count, 1);
+    EXPECT_STREQ(g.database.db.manual_name, "Guide");
+    EXPECT_GT(g.database.db.database_handle, 0);
+    EXPECT_EQ(g.database.colours.text_attr, 0x1F);
+    EXPECT_EQ(g.database.colours.hilite2_attr, 0x1A);
+}
+
 TEST(Startup, SplittingSeparatesOptionsAndKeepsEightArguments) {
     struct Case {
         const char* tail;
@@ -85,17 +123,29 @@ TEST(Startup, TheLastWordIsLookedUpAndALongWordIsCut) {
 }
 
 TEST(Startup, ATailTooLongForTheSplitBufferIsRefused) {
+    // DOS passes the tail with its leading blank; each '/' after it gets one more.
+    struct Case {
+        std::string tail;
+        bool fits;
+    };
+    const Case cases[] = {
+        {" " + std::string(78, 'w'), true},
+        {" " + std::string(79, 'w'), false},
+        {" " + std::string(75, 'w') + "/E", true},
+        {" " + std::string(76, 'w') + "/E", false},
+        {" " + std::string(76, 'w') + "//", true},  // the second '/' gets no blank
+    };
     PcRun run;
-    const std::string fits(79, 'w');
-    EXPECT_EQ(run.orvex(fits), 1);
-    EXPECT_EQ(run.console.out, kNoDatabases);
-    // 78 characters and the blank inserted before the '/' make 79: still fits.
-    EXPECT_EQ(run.orvex(std::string(76, 'w') + "/E"), 1);
-    EXPECT_EQ(run.console.out, kNoDatabases);
-    EXPECT_EQ(run.orvex(std::string(77, 'w') + "/E"), 1);
-    EXPECT_EQ(run.console.out, "\r\nOrvex Engine: Command line too long.\r\n");
-    EXPECT_EQ(run.orvex(std::string(80, 'w')), 1);
-    EXPECT_EQ(run.console.out, "\r\nOrvex Engine: Command line too long.\r\n");
+    for (const Case& c : cases) {
+        EXPECT_EQ(run.orvex(c.tail), 1) << c.tail.size();
+        if (c.fits) {
+            EXPECT_NE(run.console.out, "\r\nOrvex Engine: Command line too long.\r\n") << c.tail.size();
+            // Nothing beyond the buffer's 80 bytes was written: the first argument offset is intact.
+            EXPECT_EQ(run.segment().startup.argument_count, 1) << c.tail.size();
+        } else {
+            EXPECT_EQ(run.console.out, "\r\nOrvex Engine: Command line too long.\r\n") << c.tail.size();
+        }
+    }
 }
 
 TEST(Startup, KOptionValuesAndTheirNames) {
@@ -193,12 +243,17 @@ TEST(Startup, ShellTails) {
 
 TEST(Startup, AShellCommandTooLongForTheTailIsRefused) {
     PcRun run;
-    // 74 command characters fit: the count byte, "/c " and the command, CR and NUL make 80 bytes.
-    const std::string fits = " /X=" + std::string(74, 'c');
+    // The command tail's 79 characters leave room for 73 command characters after "  /X=".
+    const std::string fits = " /X=" + std::string(73, 'c');
     EXPECT_EQ(run.orvex(fits), 1);
     EXPECT_EQ(run.console.out, kNoDatabases);
-    EXPECT_EQ(run.segment().startup.options.shell_tail[0], 77);
-    EXPECT_EQ(run.orvex(fits + "c"), 1);
+    EXPECT_EQ(run.segment().startup.options.shell_tail[0], 76);
+    // A tail without the leading blank (as a program may pass it through load-and-execute) has room
+    // for a command longer than shell_tail holds: 76 characters after "/X=" make 79 text bytes.
+    run.in_engine([](Engine& e) {
+        std::strcpy(e.g.startup.command_tail, ("/X=" + std::string(76, 'c')).c_str());
+        startup::split_arguments(e);
+    });
     EXPECT_EQ(run.console.out, "\r\nOrvex Engine: Command in /X option too long.\r\n");
 }
 
