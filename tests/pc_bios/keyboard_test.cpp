@@ -94,6 +94,9 @@ TEST(Keyboard, ShiftAndLockStateInTheDataArea) {
     EXPECT_EQ(b.call(0x16, 0x1200).ah(), 0x08);
     b.type({0xAA, 0xE0, 0xB8});
     EXPECT_EQ(b.bda().shift_flags, 0);
+    b.type({0xE0, 0x2A});  // the keyboard's fake Shift before a grey key is not a Shift
+    EXPECT_EQ(b.bda().shift_flags, 0);
+    b.type({0xE0, 0xAA});
 
     // Lock keys toggle on the press; a held key repeating does not toggle again.
     b.type({0x3A, 0x3A, 0xBA});
