@@ -1,0 +1,86 @@
+// COMMAND.COM: the prompt, internal commands, programs started by name with their command tail,
+// and /C, with the screen and the console output checked.
+#include "dos_fixture.h"
+
+namespace pc::dos::test {
+namespace {
+
+class CommandCom : public DosTest {
+protected:
+    int shell(const std::string& keys, const std::string& tail = "") {
+        if (!m) boot();
+        host.type(keys);
+        return run_program(*m, "COMMAND.COM", tail);
+    }
+    std::vector<std::string> screen(int rows) {
+        std::vector<std::string> out;
+        for (int r = 0; r < rows; ++r) out.push_back(screen_row(r));
+        return out;
+    }
+};
+
+TEST_F(CommandCom, EchoThenExit) {
+    EXPECT_EQ(shell("ECHO HELLO\rEXIT\r"), 0);
+    EXPECT_EQ(screen(5), (std::vector<std::string>{"C:\\>ECHO HELLO", "HELLO", "", "C:\\>EXIT", ""}));
+    EXPECT_EQ(host.console, "C:\\>ECHO HELLO\r\r\nHELLO\r\n\r\nC:\\>EXIT\r\r\n");
+}
+
+TEST_F(CommandCom, PromptFollowsTheCurrentDirectory) {
+    fs::create_directories(root / "work" / "main");
+    shell("cd work\\main\rcd\r\rcd ..\\nowhere\rcd..\rexit\r");
+    EXPECT_EQ(screen(11), (std::vector<std::string>{
+                              "C:\\>cd work\\main", "", "C:\\WORK\\MAIN>cd", "C:\\WORK\\MAIN", "",
+                              "C:\\WORK\\MAIN>", "C:\\WORK\\MAIN>cd ..\\nowhere", "Invalid directory", "",
+                              "C:\\WORK\\MAIN>cd..", ""}));
+    EXPECT_EQ(screen_row(11), "C:\\WORK>exit");
+}
+
+TEST_F(CommandCom, ProgramsRunByNameWithTheirTail) {
+    boot();
+    std::vector<std::string> tails;
+    register_program(*m, "HELLO.EXE", [&](Machine& mm, Cpu& cpu) {
+        uint8_t n = mm.memory().read8(linear(cpu.ds, 0x80));
+        std::string t(size_t(n) + 1, ' ');
+        mm.memory().copy_out(linear(cpu.ds, 0x81), t.data(), n + 1u);
+        tails.push_back(t);
+        Cpu c = with_path(ah(0x09), "hi from hello\r\n$");
+        mm.interrupt(0x21, c);
+        Cpu e = ah(0x4C, 3);
+        mm.interrupt(0x21, e);
+    });
+    shell("hello one two\rHELLO.EXE/x\rnothing\rexit\r");
+    EXPECT_EQ(tails, (std::vector<std::string>{" one two\r", "/x\r"}));
+    EXPECT_EQ(screen(9), (std::vector<std::string>{"C:\\>hello one two", "hi from hello", "", "C:\\>HELLO.EXE/x",
+                                                   "hi from hello", "", "C:\\>nothing", "Bad command or file name",
+                                                   ""}));
+}
+
+TEST_F(CommandCom, SlashCRunsOneLineAndEnds) {
+    boot();
+    register_program(*m, "CODE.COM", [&](Machine& mm, Cpu&) {
+        Cpu e = ah(0x4C, 4);
+        mm.interrupt(0x21, e);
+    });
+    EXPECT_EQ(shell("", " /C ECHO one line"), 0);
+    EXPECT_EQ(host.console, "one line\r\n");
+    EXPECT_EQ(shell("", " /c code"), 4);
+}
+
+TEST_F(CommandCom, DirListsTheDirectory) {
+    put_file("readme.txt", "12345");
+    fs::create_directories(root / "sub");
+    shell("dir\rexit\r");
+    std::string out = host.console;
+    EXPECT_NE(out.find(" Directory of C:\\\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("README   TXT         5 "), std::string::npos) << out;
+    EXPECT_NE(out.find("SUB          <DIR>     "), std::string::npos) << out;
+    EXPECT_NE(out.find("        2 file(s)          5 bytes\r\n"), std::string::npos) << out;
+}
+
+TEST_F(CommandCom, CtrlCAtThePromptCancelsTheLine) {
+    EXPECT_EQ(shell("ech\x03" "exit\r"), 0);
+    EXPECT_EQ(screen(4), (std::vector<std::string>{"C:\\>ech^C", "", "C:\\>exit", ""}));
+}
+
+}  // namespace
+}  // namespace pc::dos::test
