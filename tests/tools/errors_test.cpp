@@ -79,6 +79,8 @@ TEST(CompileErrors, PointAtTheSourceLine) {
          "manual.oxs:1: the header is"},
         {"hilite colour", with_required("@hilite 0 0 1 3\n x\n"), "manual.oxs:6: the hilite colour is 1 or 2"},
         {"unclosed block", "@name T\n@leading\nx\n", "manual.oxs:2: @leading block not closed by @end"},
+        {"directive inside a block", "@name T\n@dictionary\nword\n" + with_required(""),
+         "manual.oxs:4: @name inside a @dictionary block (is its @end missing?"},
     };
     for (const Case& c : cases) {
         ox::CompileResult r = ox::compile_source(c.source);

@@ -15,31 +15,53 @@ constexpr size_t kMaxRun = 255;
 
 }  // namespace
 
-WordIndex::WordIndex(const std::vector<std::string>& words)
-    : words_(words), plain_by_first_(256), capital_by_first_(256) {
-    for (size_t k = 0; k < words_.size() && k < kMaxDictionaryWords; ++k) {
-        const std::string& w = words_[k];
-        if (w.empty()) continue;
-        uint8_t first = uint8_t(w[0]);
-        plain_by_first_[first].push_back(uint8_t(k));
-        capital_by_first_[uint8_t(first - kCapitalShift)].push_back(uint8_t(k));
+WordIndex::WordIndex(const std::vector<std::string>& words) : nodes_(1) {
+    for (size_t k = 0; k < words.size() && k < kMaxDictionaryWords; ++k) {
+        const std::string& w = words[k];
+        if (w.empty() || w.size() > 255) continue;
+        insert(w, {uint8_t(k + 1), false, uint8_t(w.size())});
+        std::string capital = w;
+        capital[0] = char(uint8_t(capital[0]) - kCapitalShift);
+        insert(capital, {uint8_t(k + 1), true, uint8_t(w.size())});
     }
+}
+
+void WordIndex::insert(const std::string& form, Candidate c) {
+    uint32_t n = 0;
+    for (char ch : form) {
+        const uint8_t b = uint8_t(ch);
+        uint32_t child = 0;
+        for (auto& [key, index] : nodes_[n].children)
+            if (key == b) child = index;
+        if (!child) {
+            child = uint32_t(nodes_.size());
+            nodes_[n].children.push_back({b, child});
+            nodes_.emplace_back();
+        }
+        n = child;
+    }
+    nodes_[n].ends.push_back(c);
 }
 
 void WordIndex::matches(const std::string& s, size_t i, std::vector<Candidate>& out) const {
     out.clear();
-    uint8_t first = uint8_t(s[i]);
-    auto rest_matches = [&](const std::string& w) {
-        if (w.size() > s.size() - i) return false;
-        return s.compare(i + 1, w.size() - 1, w, 1, w.size() - 1) == 0;
-    };
-    for (uint8_t k : plain_by_first_[first])
-        if (rest_matches(words_[k])) out.push_back({uint8_t(k + 1), false, uint8_t(words_[k].size())});
-    for (uint8_t k : capital_by_first_[first])
-        if (rest_matches(words_[k])) out.push_back({uint8_t(k + 1), true, uint8_t(words_[k].size())});
+    uint32_t n = 0;
+    for (size_t j = i; j < s.size(); ++j) {
+        const uint8_t b = uint8_t(s[j]);
+        uint32_t child = 0;
+        for (const auto& [key, index] : nodes_[n].children)
+            if (key == b) {
+                child = index;
+                break;
+            }
+        if (!child) break;
+        n = child;
+        out.insert(out.end(), nodes_[n].ends.begin(), nodes_[n].ends.end());
+    }
 }
 
-std::string encode_line(const std::string& s, const WordIndex& index, bool first_not_escape) {
+std::string encode_line(const std::string& s, const WordIndex& index, bool first_not_escape,
+                        std::vector<long>* savings) {
     const size_t n = s.size();
     // Choice at each position: kind and how many text bytes it covers.
     enum Kind : uint8_t { kLiteral, kRun, kWord };
@@ -93,7 +115,10 @@ std::string encode_line(const std::string& s, const WordIndex& index, bool first
             }
             break;
         case kRun: out += {char(kCodeRun), char(st.span), char(b)}; break;
-        case kWord: out += {char(st.code), char(st.word)}; break;
+        case kWord:
+            out += {char(st.code), char(st.word)};
+            if (savings) (*savings)[st.word - 1] += long(st.span) - 2;
+            break;
         }
         i += st.span;
     }

@@ -26,9 +26,13 @@ public:
     void matches(const std::string& s, size_t i, std::vector<Candidate>& out) const;
 
 private:
-    std::vector<std::string> words_;
-    std::vector<std::vector<uint8_t>> plain_by_first_;    // first byte -> word indexes
-    std::vector<std::vector<uint8_t>> capital_by_first_;  // first byte - 32 -> word indexes
+    // A byte trie over the words and their capitalised forms; a node lists the words that end there.
+    struct Node {
+        std::vector<std::pair<uint8_t, uint32_t>> children;
+        std::vector<Candidate> ends;
+    };
+    void insert(const std::string& form, Candidate c);
+    std::vector<Node> nodes_;
 };
 
 // True for the bytes that must be escaped to stand for themselves.
@@ -36,7 +40,10 @@ constexpr bool needs_escape(uint8_t b) { return b <= 0x05 || b == 0xFF; }
 
 // The shortest encoding of text, closing 00h included. A title (first_not_escape) never begins with
 // the escape byte FFh, since that byte in its place would be read as the column-search marker.
-std::string encode_line(const std::string& text, const WordIndex& index, bool first_not_escape);
+// When savings is given (sized to the dictionary), the bytes each word's codes save over writing its
+// text literally are added to savings[number - 1].
+std::string encode_line(const std::string& text, const WordIndex& index, bool first_not_escape,
+                        std::vector<long>* savings = nullptr);
 
 // Decodes the line that starts at data[pos] and must end before data[end]. On success returns true,
 // sets out to the decoded bytes and pos to just past the closing 00h. On failure returns false and sets

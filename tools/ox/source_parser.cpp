@@ -134,6 +134,12 @@ private:
     }
 
     bool character() {
+        const uint8_t ascii = uint8_t(s_[i_]);
+        if (ascii >= 0x20 && ascii < 0x7F) {  // code page 437 agrees with ASCII here
+            out_.push_back(char(ascii));
+            ++i_;
+            return true;
+        }
         size_t start = i_;
         char32_t u = pc::cp437::next_utf8(s_, i_);
         if (u == 0xFFFD && !(i_ - start == 3 && at(start, "\xEF\xBF\xBD")))
@@ -281,8 +287,11 @@ private:
                 rest = b == std::string::npos ? "" : line.substr(b);
             }
         }
+        if (block_ != Block::kNone && directive && !(word == "end" && rest.empty()))
+            return error("@" + word + " inside a @" + (block_ == Block::kLeading ? "leading" : "dictionary") +
+                         " block (is its @end missing? write @@ for a line that begins with @)");
         if (block_ == Block::kLeading) {
-            if (directive && word == "end" && rest.empty()) {
+            if (directive) {
                 block_ = Block::kNone;
                 return;
             }
@@ -303,7 +312,7 @@ private:
             return;
         }
         if (block_ == Block::kDictionary) {
-            if (directive && word == "end" && rest.empty()) {
+            if (directive) {
                 block_ = Block::kNone;
                 return;
             }
