@@ -172,6 +172,7 @@ TEST_F(Process, MasterEnvironmentInDosForm) {
          {"COMSPEC=C:\\SHELL.COM", "HOME=/x"}},
         {{{"LANG", "C.UTF-8"}, {"SNOW", "\xE2\x98\x83"}, {"PATH", "C:\\DOS;D:\\"}},
          {"COMSPEC=C:\\COMMAND.COM", "LANG=C.UTF-8", "PATH=C:\\DOS;D:\\"}},
+        {{{"HUGE", std::string(40000, 'x')}, {"TERM", "xterm"}}, {"COMSPEC=C:\\COMMAND.COM", "TERM=xterm"}},
     };
     for (const auto& c : cases) {
         config.environment = c.host;

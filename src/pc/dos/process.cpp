@@ -20,8 +20,8 @@ constexpr uint16_t kPspParagraphs = 0x10;
 constexpr uint16_t kMinimumKeep = 6;  // DOS never keeps less than this of a resident program
 constexpr uint8_t kCarriageReturn = 0x0D;
 
-// The environment block for a child: the variables of `source` (segment; 0: none), then the word 1
-// and the program's full path, as DOS 3 and later append them.
+// The environment block for a child: the variables of `source` (segment; 0: none), then, from DOS 3
+// on, the word 1 and the program's full path.
 std::string child_environment(Dos& dos, uint16_t source, const std::string& program_path) {
     std::string env;
     if (source) {
@@ -37,6 +37,7 @@ std::string child_environment(Dos& dos, uint16_t source, const std::string& prog
     }
     // An empty block is two NULs, so that the count word follows a double NUL in every block.
     if (env.size() < 2) env.assign(2, '\0');
+    if (dos.major() < 3) return env;
     env += std::string("\x01\x00", 2) + program_path;
     env.push_back('\0');
     return env;
