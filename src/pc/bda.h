@@ -52,7 +52,7 @@ struct [[gnu::packed]] BiosData {
     uint8_t ega_switches;         // 88h
     uint8_t vga_flags;            // 89h
     uint8_t reserved8a[12];       // 8Ah
-    uint8_t kb_flags3;            // 96h  bit 1 enhanced keyboard, bit 4 E0 prefix seen
+    uint8_t kb_flags3;            // 96h  bit 1 last code was E0h, bit 4 101/102-key keyboard installed
     uint8_t kb_leds;              // 97h
 
     static BiosData& at(Memory& m) { return *reinterpret_cast<BiosData*>(m.data(linear(kBdaSegment, 0))); }
