@@ -46,6 +46,7 @@ struct ServicesGlobals {
     Arena arena_a;                 // the start-up region, opened when the program goes resident
     Arena arena_b;                 // the main arena, from the stack top to the end of the segment
     uint16_t segment_paragraphs = 0;  // size of the data segment (at most 1000h paragraphs)
+    uint16_t delay_loops = 0;  // keyboard-buffer checks per millisecond; 0 until delay_ms calibrates
 };
 
 }  // namespace orvex::services

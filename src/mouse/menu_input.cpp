@@ -1,0 +1,68 @@
+// menu_input and menu_hover.
+#include "mouse/menu_input.h"
+
+#include "mouse/driver_calls.h"
+#include "mouse/zones.h"
+#include "services/engine.h"
+#include "video/text_output.h"
+
+namespace orvex::mouse {
+
+namespace {
+// Repaints the attribute of every cell of the zone's rectangle, its bytes taken as signed.
+void paint_zone(Engine& e, const HotZone& z, uint8_t attr) {
+    const int left = int8_t(z.left), right = int8_t(z.right);
+    const int top = int8_t(z.top), bottom = int8_t(z.bottom);
+    if (left < 0 || right < left) return;
+    for (int row = top < 0 ? 0 : top; row <= bottom; ++row)
+        video::set_attr_run(e, uint16_t(row), uint16_t(left), uint16_t(right - left + 1), attr);
+}
+
+// Sleeps until the next interrupt unless a key or a mouse event is already waiting.
+void wait_for_input(Engine& e) {
+    if (!services::bios_key_pending(e) && !e.g.mouse.state.mouse_event) e.m.halt();
+}
+}  // namespace
+
+void menu_hover(Engine& e, const HotZone* table, uint16_t& current, uint8_t highlight, uint8_t normal) {
+    MouseState& s = e.g.mouse.state;
+    if (!s.mouse_event) return;
+    s.mouse_event = 0;
+    const int n = zone_count(table);
+    const bool has_current = current >= 1 && current <= n;
+    if (has_current && zone_contains(table[current], s.mouse_col, s.mouse_row)) return;
+    for (int i = 1; i <= n; ++i) {
+        if (table[i].flags & kZoneDisabled) continue;
+        if (!zone_contains(table[i], s.mouse_col, s.mouse_row)) continue;
+        if (has_current) paint_zone(e, table[current], normal);
+        paint_zone(e, table[i], highlight);
+        current = uint16_t(i);
+        return;
+    }
+}
+
+services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current, uint8_t highlight, uint8_t normal) {
+    MouseState& s = e.g.mouse.state;
+    if (!s.mouse_present) return services::read_key(e);
+    for (;;) {
+        menu_hover(e, table, current, highlight, normal);
+        if (services::key_waiting(e)) return services::read_key(e);
+        const uint16_t buttons = s.mouse_buttons;
+        if (buttons == 0) {
+            wait_for_input(e);
+            continue;
+        }
+        services::KeyCode k;
+        if (buttons == kButtonRight) {
+            zone_track(e, e.g.mouse.whole_screen_zone, kButtonRight);
+            k = services::kKeyEsc;
+        } else {
+            k = zone_dispatch(e, table, buttons, s.mouse_col, s.mouse_row);
+        }
+        if (k != 0) return k;
+        mouse_wait_release(e);
+        return zone_contains(table[0], s.mouse_col, s.mouse_row) ? kClickInDialog : kClickOutside;
+    }
+}
+
+}  // namespace orvex::mouse

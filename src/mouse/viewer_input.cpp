@@ -1,0 +1,100 @@
+// viewer_input, viewer_hover and hover_link.
+#include "mouse/viewer_input.h"
+
+#include "mouse/driver_calls.h"
+#include "mouse/zones.h"
+#include "services/engine.h"
+#include "video/text_output.h"
+
+namespace orvex::mouse {
+
+namespace {
+constexpr uint16_t kLastColumn = 79;
+constexpr uint16_t kLinkPaintExtra = 2;  // a link is painted on its length + 2 cells
+
+uint16_t screen_row(Engine& e, ViewerView& view, const LinkPlace& p) {
+    return uint16_t(e.g.video.text_window.top + p.line - view.first_line());
+}
+
+void paint_link(Engine& e, ViewerView& view, uint16_t link, uint8_t attr) {
+    const LinkPlace p = view.link_place(link);
+    video::set_attr_run(e, screen_row(e, view, p), p.column, uint16_t(p.length + kLinkPaintExtra), attr);
+}
+
+uint8_t pointer_character(Engine& e, ViewerView& view, uint16_t column, uint16_t row) {
+    const uint16_t frame_top = viewer_frame_top(e), frame_bottom = viewer_frame_bottom(e);
+    const uint16_t text_top = e.g.video.text_window.top;
+    const bool text_rows = row >= text_top && row < frame_bottom;
+    if (column == 0 && text_rows) return kPointerLeft;
+    if (column == kLastColumn && text_rows) return kPointerRight;
+    if (view.more_than_window()) {
+        if (row == frame_top + 2 && view.first_line() > 0) return kPointerUp;
+        if (row == frame_bottom && view.lines_below()) return kPointerDown;
+    }
+    return kPointerPlain;
+}
+}  // namespace
+
+void hover_link(Engine& e, ViewerView& view, uint16_t& cursor) {
+    const MouseState& s = e.g.mouse.state;
+    for (uint16_t link = view.first_visible_link(); link; link = view.next_visible_link(link)) {
+        const LinkPlace p = view.link_place(link);
+        if (screen_row(e, view, p) != s.mouse_row) continue;
+        if (s.mouse_col < p.column || s.mouse_col > p.column + p.length) continue;
+        const database::ColourSet& c = e.g.database.colours;
+        if (cursor) paint_link(e, view, cursor, c.link_attr);
+        paint_link(e, view, link, c.cursor_attr);
+        cursor = link;
+        return;
+    }
+}
+
+void viewer_hover(Engine& e, ViewerView& view, uint16_t& cursor) {
+    MouseState& s = e.g.mouse.state;
+    if (!s.mouse_event) return;
+    const uint8_t ch = pointer_character(e, view, s.mouse_col, s.mouse_row);
+    mouse_set_pointer(e, ch);
+    if (ch == kPointerPlain) {
+        hover_link(e, view, cursor);
+        HotZone& zone = e.g.mouse.viewer_zones[kLinkZone];
+        // Without a current hyperlink the zone is switched off, so that a click on the frame's
+        // labels behind it still reaches their zones.
+        if (cursor) {
+            const LinkPlace p = view.link_place(cursor);
+            const uint16_t row = screen_row(e, view, p);
+            zone.left = uint8_t(p.column);
+            zone.right = uint8_t(p.column + p.length);
+            zone.top = zone.bottom = uint8_t(row);
+            zone.flags = kZoneTrack;
+        } else {
+            zone.flags = kZoneTrack | kZoneDisabled;
+        }
+    }
+    s.mouse_event = 0;
+}
+
+services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor) {
+    MouseState& s = e.g.mouse.state;
+    if (!s.mouse_present) return services::read_key(e);
+    for (;;) {
+        viewer_hover(e, view, cursor);
+        if (services::key_waiting(e)) return services::read_key(e);
+        const uint16_t buttons = s.mouse_buttons;
+        services::KeyCode k = 0;
+        if (buttons == 0) {
+            s.repeat_count = 0;
+        } else if (buttons & kButtonRight) {
+            k = buttons == kButtonsBoth ? services::kKeyF1 : services::kKeyEsc;
+            zone_track(e, e.g.mouse.whole_screen_zone, buttons);
+            mouse_wait_release(e);
+        } else {
+            k = zone_dispatch(e, e.g.mouse.viewer_zones, kButtonLeft, s.mouse_col, s.mouse_row);
+        }
+        if (k != 0) return k;
+        // Nothing to act on yet (no button, or a held scroll line in its pause): sleep until the next
+        // interrupt unless a key or a mouse event is already waiting.
+        if (!services::bios_key_pending(e) && !s.mouse_event) e.m.halt();
+    }
+}
+
+}  // namespace orvex::mouse

@@ -1,0 +1,104 @@
+// zone_contains, zone_track, zone_dispatch and the repeat rule.
+#include "mouse/zones.h"
+
+#include "mouse/driver_calls.h"
+#include "services/delay.h"
+#include "services/engine.h"
+
+namespace orvex::mouse {
+
+namespace {
+constexpr int kLastTopRelativeRow = 2;
+
+uint8_t feedback_for(uint16_t buttons) {
+    switch (buttons) {
+    case kButtonsBoth: return kPointerBothButtons;
+    case kButtonLeft: return kPointerTracked;
+    default: return kPointerRightButton;
+    }
+}
+
+uint32_t now(Engine& e) {
+    services::Ticks t;
+    services::read_ticks(e, t);
+    return t.value();
+}
+
+// The 32-bit comparison of tick counts: `a` lies before `b`.
+bool before(uint32_t a, uint32_t b) { return a < b; }
+
+services::KeyCode repeat_rule(Engine& e, services::KeyCode k) {
+    MouseState& s = e.g.mouse.state;
+    if (s.repeat_count == 0) {
+        s.repeat_deadline = now(e) + kRepeatDelayTicks;
+        s.repeat_count = 1;
+        return k;
+    }
+    if (before(now(e), s.repeat_deadline)) return 0;
+    ++s.repeat_count;
+    if (s.repeat_count < kRepeatPageCount) return k;
+    s.repeat_count = kRepeatPageCount;
+    if (k == services::kKeyDown) k = services::kKeyPgDn;
+    if (k == services::kKeyUp) k = services::kKeyPgUp;
+    s.repeat_deadline = now(e) + kRepeatFastTicks;
+    return k;
+}
+
+uint8_t resolve_row(uint8_t row, uint16_t frame_top, uint16_t frame_bottom) {
+    if (row == kZoneBottomRow) row = uint8_t(frame_bottom);
+    if (int8_t(row) <= kLastTopRelativeRow) row = uint8_t(row + frame_top);
+    return row;
+}
+}  // namespace
+
+// The text starts three rows below the top frame line and ends one row above the bottom one.
+uint16_t viewer_frame_top(Engine& e) { return uint16_t(e.g.video.text_window.top - 3); }
+uint16_t viewer_frame_bottom(Engine& e) { return uint16_t(e.g.video.text_window.bottom + 1); }
+
+uint16_t zone_contains(const HotZone& zone, uint16_t column, uint16_t row) {
+    return zone.left <= column && column <= zone.right && zone.top <= row && row <= zone.bottom ? 1 : 0;
+}
+
+uint16_t zone_track(Engine& e, const HotZone& zone, uint16_t buttons) {
+    if (!(zone.flags & kZoneTrack)) return 1;
+    const MouseState& s = e.g.mouse.state;
+    uint16_t inside = 0;
+    while (s.mouse_buttons == buttons) {
+        const bool in = zone_contains(zone, s.mouse_col, s.mouse_row);
+        if (in && !inside) {
+            inside = 1;
+            mouse_set_pointer(e, feedback_for(buttons));
+        } else if (!in && inside) {
+            inside = 0;
+            mouse_set_pointer(e, kPointerPlain);
+        }
+        e.m.halt();
+    }
+    mouse_set_pointer(e, kPointerPlain);
+    return inside;
+}
+
+HotZone viewer_zone_rows(const HotZone& zone, uint16_t frame_top, uint16_t frame_bottom) {
+    HotZone z = zone;
+    z.top = resolve_row(z.top, frame_top, frame_bottom);
+    z.bottom = resolve_row(z.bottom, frame_top, frame_bottom);
+    return z;
+}
+
+services::KeyCode zone_dispatch(Engine& e, const HotZone* table, uint16_t buttons, uint16_t column, uint16_t row) {
+    const bool viewer_table = table == e.g.mouse.viewer_zones;
+    const int n = zone_count(table);
+    for (int i = 1; i <= n; ++i) {
+        HotZone zone = table[i];
+        if (zone.flags & kZoneDisabled) continue;
+        if (viewer_table) zone = viewer_zone_rows(zone, viewer_frame_top(e), viewer_frame_bottom(e));
+        if (!zone_contains(zone, column, row) || !zone_track(e, zone, buttons)) continue;
+        if (buttons == kButtonsBoth) return services::kKeyF1;
+        if (buttons == kButtonRight) return zone.right_key;
+        if (!(zone.flags & kZoneRepeat)) return zone.left_key;
+        return repeat_rule(e, zone.left_key);
+    }
+    return 0;
+}
+
+}  // namespace orvex::mouse

@@ -1,0 +1,88 @@
+// The picture lines of pictures.h, in their stored run-length form. Box characters are code page
+// 437: single frames DAh C4h BFh B3h C3h B4h C0h D9h, double frames C9h CDh BBh BAh C8h BCh, the
+// viewer's frame D5h B8h C6h B5h D4h BEh.
+#include "screens/pictures.h"
+
+namespace orvex::screens {
+
+namespace {
+// A picture line from a string literal; the literal's own NUL ends the line.
+inline PictureLine L(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+}  // namespace
+
+const PictureLine manual_menu_picture[kManualMenuLines] = {
+    L("\xDA\x01\x28\xC4\xBF"),
+    L("\xB3\x01\x0A " "Manual Selection Menu" "\x01\x09 " "\xB3"),
+    L("\xC3\x01\x28\xC4\xB4"),
+    L("\xB3\x01\x28 " "\xB3"),
+    L("\xC0\x01\x28\xC4\xD9"),
+};
+
+const PictureLine single_manual_picture[kSingleManualLines] = {
+    L("\xDA\x01\x1D\xC4\xBF"),
+    L("\xB3" " Only one hypertext database " "\xB3"),
+    L("\xB3\x01\x0A " "was found." "\x01\x09 " "\xB3"),
+    L("\xB3" "  Press any key to continue. " "\xB3"),
+    L("\xC0\x01\x1D\xC4\xD9"),
+};
+
+const PictureLine option_menu_picture[kOptionMenuLines] = {
+    L("\xDA\x01\x1C\xC4\xBF"),
+    L("\xB3\x01\x09 " "Option Menu" "\x01\x08 " "\xB3"),
+    L("\xC3\x01\x1C\xC4\xB4"),
+    L("\xB3\x01\x1C " "\xB3"),
+    L("\xC0\x01\x1C\xC4\xD9"),
+};
+
+const PictureLine file_error_picture[kFileErrorLines] = {
+    L("\x01\x32 "),
+    L("\xC9\xCD" " Error " "\x01\x28\xCD" "\xBB"),
+    L("\xBA\x01\x0B " "Problem accessing file." "\x01\x0E " "\xBA"),
+    L("\xBA" " Hypertext manual files must remain in the same " "\xBA"),
+    L("\xBA" "    drive and directory as when you started.    " "\xBA"),
+    L("\xBA\x01\x05 " "Press any key, then fix the problem..." "\x01\x05 " "\xBA"),
+    L("\xC8\x01\x30\xCD\xBC"),
+    L("\x01\x32 "),
+};
+
+const PictureLine lookup_failed_picture[kLookupFailedLines] = {
+    L("\x01\x20 "),
+    L("\xDA\xC4" " Error " "\x01\x16\xC4" "\xBF"),
+    L("\xB3\x01\x07 " "Unable to locate" "\x01\x07 " "\xB3"),
+    L("\xB3\x01\x1E " "\xB3"),
+    L("\xB3" " Press any key to continue... " "\xB3"),
+    L("\xC0\x01\x1E\xC4\xD9"),
+    L("\x01\x20 "),
+};
+
+const PictureLine device_error_picture[kDeviceErrorLines] = {
+    L("\x01\x24 "),
+    L("\xC9\xCD" " Error " "\x01\x1A\xCD" "\xBB"),
+    L("\xBA" " ** Error with disk or printer ** " "\xBA"),
+    L("\xBA" " Fix the problem and Retry    [R] " "\xBA"),
+    L("\xBA" " OR Cancel the operation" "\x01\x06 " "[C] " "\xBA"),
+    L("\xBA" " Retry or Cancel?  (Press R or C) " "\xBA"),
+    L("\xC8\x01\x22\xCD\xBC"),
+    L("\x01\x24 "),
+};
+
+const PictureLine frame_picture[kFrameLines] = {
+    L("\xD5\x01\x4E\xCD\xB8"),
+    L("\xB3\x01\x4E " "\xB3"),
+    L("\xC6\x01\x4E\xCD\xB5"),
+    L("\xD4\x01\x4E\xCD\xBE"),
+};
+
+const PictureLine resident_active_notice[kNoticeLines] = {
+    L("\r\xC9\x01\x2E\xCD\xBB\r\n"),
+    L("\xBA" " The RAM-resident Orvex Engine is now active. " "\xBA\r\n"),
+    L("\xC8\x01\x2E\xCD\xBC\r\n"),
+};
+
+const PictureLine resident_removed_notice[kNoticeLines] = {
+    L("\r\xC9\x01\x27\xCD\xBB\r\n"),
+    L("\xBA" " The Orvex Engine is removed from RAM. " "\xBA\r\n"),
+    L("\xC8\x01\x27\xCD\xBC\r\n"),
+};
+
+}  // namespace orvex::screens

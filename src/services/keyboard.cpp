@@ -1,0 +1,64 @@
+// read_key, key_waiting, bios_key_pending, beep and wait_any_input.
+#include "services/keyboard.h"
+
+#include "mouse/driver_calls.h"
+#include "pc/bda.h"
+#include "services/dos.h"
+#include "services/engine.h"
+
+namespace orvex::services {
+
+namespace {
+constexpr uint8_t kBiosReadKey = 0x00;
+constexpr uint8_t kBiosKeyStatus = 0x01;
+constexpr uint8_t kBiosTeletype = 0x0E;
+constexpr uint8_t kBell = 0x07;
+constexpr uint8_t kIntVideo = 0x10;
+}  // namespace
+
+KeyCode read_key(Engine& e) {
+    Regs& r = e.g.services.regs;
+    r.set_ah(kBiosReadKey);
+    call_interrupt(e, kIntKeyboard);
+    return r.al() ? KeyCode(r.al()) : KeyCode(-r.ah());
+}
+
+uint16_t key_waiting(Engine& e) {
+    // The register block keeps no flags, so the zero flag is read from a direct call.
+    pc::Cpu cpu;
+    cpu.set_ah(kBiosKeyStatus);
+    cpu.ds = cpu.es = e.ds;
+    e.m.interrupt(kIntKeyboard, cpu);
+    return cpu.zero() ? 0 : 1;
+}
+
+uint16_t bios_key_pending(Engine& e) {
+    const uint16_t head = e.m.peek16(pc::kBdaSegment, pc::bda::kb_head);
+    const uint16_t tail = e.m.peek16(pc::kBdaSegment, pc::bda::kb_tail);
+    return head != tail ? 1 : 0;
+}
+
+void beep(Engine& e) {
+    Regs& r = e.g.services.regs;
+    r.set_ah(kBiosTeletype);
+    r.set_al(kBell);
+    r.bx = 0;
+    call_interrupt(e, kIntVideo);
+}
+
+void wait_any_input(Engine& e) {
+    for (;;) {
+        if (key_waiting(e)) {
+            read_key(e);
+            return;
+        }
+        if (mouse::mouse_button_down(e)) {
+            mouse::mouse_wait_release(e);
+            return;
+        }
+        // Nothing yet: sleep until the next interrupt (a key, a mouse event or the timer).
+        if (!bios_key_pending(e)) e.m.halt();
+    }
+}
+
+}  // namespace orvex::services

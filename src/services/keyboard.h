@@ -1,0 +1,39 @@
+// Keys as KeyCode values: a key's character code 1-255, or minus its BIOS scan code for a key
+// without a character. read_key, the two cheap tests for a waiting key, the bell, and the wait for
+// any key or mouse click. The delay and the timer are delay.h.
+#pragma once
+
+#include <cstdint>
+
+namespace orvex {
+struct Engine;
+}
+
+namespace orvex::services {
+
+using KeyCode = int16_t;
+
+constexpr KeyCode kKeyBackspace = 8, kKeyEnter = 13, kKeyEsc = 27, kKeySpace = 32;
+constexpr KeyCode kKeyPlus = 43, kKeyEquals = 61, kKeyMinus = 45;
+constexpr KeyCode kKeyF1 = -59, kKeyF2 = -60, kKeyF6 = -64, kKeyF9 = -67, kKeyF10 = -68, kKeyShiftF4 = -87;
+constexpr KeyCode kKeyHome = -71, kKeyUp = -72, kKeyPgUp = -73, kKeyLeft = -75, kKeyRight = -77;
+constexpr KeyCode kKeyEnd = -79, kKeyDown = -80, kKeyPgDn = -81, kKeyCtrlEnd = -117, kKeyCtrlHome = -119;
+
+constexpr uint8_t kIntKeyboard = 0x16;
+
+// The next key, waiting for one (BIOS keyboard service 00h).
+KeyCode read_key(Engine& e);
+
+// 1 when a key is waiting (service 01h), else 0; the key stays.
+uint16_t key_waiting(Engine& e);
+
+// 1 when the head and tail words of the BIOS keyboard buffer differ, else 0. No BIOS call.
+uint16_t bios_key_pending(Engine& e);
+
+// Rings the bell (BIOS teletype output of 07h).
+void beep(Engine& e);
+
+// Returns after a key, which it removes, or after a mouse button press once every button is up.
+void wait_any_input(Engine& e);
+
+}  // namespace orvex::services
