@@ -78,6 +78,9 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(bool mono_adapter, std::str
     }
     s->cursor_style_cap_ = capability("Ss");
     s->cursor_reset_cap_ = capability("Se");
+    // Curses sets cbreak mode, which turns the signal characters back on: the keys stay the PC's.
+    raw();
+    noecho();
     nonl();
     leaveok(stdscr, FALSE);
     scrollok(stdscr, FALSE);

@@ -517,7 +517,9 @@ void TerminalHost::finish() {
 
 }  // namespace
 
-int run_terminal(const HostOptions& options) {
+int run_terminal(const HostOptions& options) { return run_terminal(options, register_programs); }
+
+int run_terminal(const HostOptions& options, const ProgramSetup& setup) {
     std::setlocale(LC_ALL, "");
     bool follow_rows = !options.rows_given && (options.machine.adapter == pc::Adapter::ega ||
                                                options.machine.adapter == pc::Adapter::vga);
@@ -548,7 +550,7 @@ int run_terminal(const HostOptions& options) {
     std::string fault;
     try {
         boot_machine(*m);
-        register_programs(*m);
+        if (setup) setup(*m);
         host.start();
         status = pc::dos::run_program(*m, run.program, run.tail);
     } catch (const TerminalStop& s) {
