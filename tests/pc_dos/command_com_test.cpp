@@ -1,6 +1,7 @@
 // COMMAND.COM: the prompt, internal commands, programs started by name with their command tail,
 // and /C, with the screen and the console output checked.
 #include "dos_fixture.h"
+#include "pc/dos/structures.h"
 
 namespace pc::dos::test {
 namespace {
@@ -80,6 +81,45 @@ TEST_F(CommandCom, DirListsTheDirectory) {
 TEST_F(CommandCom, CtrlCAtThePromptCancelsTheLine) {
     EXPECT_EQ(shell("ech\x03" "exit\r"), 0);
     EXPECT_EQ(screen(4), (std::vector<std::string>{"C:\\>ech^C", "", "C:\\>exit", ""}));
+}
+
+}  // namespace
+}  // namespace pc::dos::test
+
+namespace pc::dos::test {
+namespace {
+
+TEST_F(CommandCom, CriticalErrorPromptAsksForTheAnswer) {
+    put_file("data.txt", "x");
+    config.faults = {{FaultSpec::Kind::not_ready, 'C', 1}};
+    shell("type data.txt\rrtype data.txt\rexit\r");
+    EXPECT_EQ(screen(8), (std::vector<std::string>{"C:\\>type data.txt", "", "Not ready reading drive C",
+                                                   "Abort, Retry, Ignore, Fail?r", "x", "C:\\>type data.txt", "x",
+                                                   "C:\\>exit"}));
+}
+
+TEST_F(CommandCom, ResidentProgramIdlesAtThePrompt) {
+    boot();
+    std::vector<int> indos_at_idle;
+    register_program(*m, "TSR.COM", [&](Machine& mm, Cpu& cpu) {
+        FarAddress previous = mm.vector(0x28);
+        mm.add_routine({cpu.ds, 0x100}, "TSR idle", [&, previous](Machine& m2, Cpu& c) {
+            indos_at_idle.push_back(m2.memory().read8(linear(kDataSegment, 0x0121)));
+            m2.far_call(previous, c);
+        });
+        Cpu v = with_path(ah(0x25, 0x28), "");
+        v.ds = cpu.ds;
+        v.dx = 0x100;
+        mm.interrupt(0x21, v);
+        Cpu keep = ah(0x31, 0);
+        keep.dx = 0x20;
+        mm.interrupt(0x21, keep);
+    });
+    shell("tsr\rexit\r");
+    ASSERT_EQ(resident_programs(*m).size(), 1u);
+    EXPECT_EQ(indos_at_idle, (std::vector<int>{1, 1, 1, 1, 1}));  // one call for each key of "exit\r"
+    EXPECT_EQ(screen_row(1), "");
+    EXPECT_EQ(screen_row(2), "C:\\>exit");
 }
 
 }  // namespace

@@ -492,10 +492,10 @@ void critical_error(Machine& m, Cpu& cpu) {
         Cpu k;
         k.set_ah(0x07);
         m.interrupt(0x21, k);
-        char answer = char(std::toupper(k.al()));
+        char typed = char(k.al()), answer = char(std::toupper(k.al()));
         int result = answer == 'A' ? 2 : answer == 'R' && retry ? 1 : answer == 'I' && ignore ? 0 : answer == 'F' && fail ? 3 : -1;
         if (result < 0) continue;
-        put(std::string(1, answer) + "\r\n");
+        put(std::string(1, typed) + "\r\n");
         cpu.set_al(uint8_t(result));
         return;
     }
