@@ -98,7 +98,7 @@ uint16_t decode_line(const Engine& e, const uint8_t* line, char* out) { return d
 
 uint16_t decode_page_line(const Engine& e, uint16_t line, char* out) {
     const uint16_t end = e.g.viewer.page.page_end;
-    if (line >= end) {
+    if (line == 0 || line >= end) {
         out[0] = 0;
         return 0;
     }

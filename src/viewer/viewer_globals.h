@@ -14,12 +14,6 @@ constexpr uint16_t kTitleWidth = 78;    // the title row inside the frame
 constexpr uint16_t kTextWidth = 78;     // columns 1-78 of the page window
 constexpr int kHistorySize = 8;
 
-// A rectangle of the screen, all four bounds inclusive.
-struct Rect {
-    uint8_t left = 0, top = 0, right = 0, bottom = 0;
-};
-static_assert(sizeof(Rect) == 4);
-
 // The page now loaded: a parse of the record in page_buffer, which stays compressed.
 struct PageState {
     uint16_t page_buffer = 0;   // start of the page record
@@ -49,7 +43,7 @@ struct WindowGeometry {
     uint16_t text_top = 3;
     uint16_t frame_bottom = 24;
     uint16_t text_rows = 21;
-    Rect text_window{1, 3, 78, 23};
+    // text_window itself is kept in VideoGlobals, where the effects and the window operations read it.
 };
 
 // Where the page is scrolled to and where the hyperlink cursor stands.

@@ -1,0 +1,165 @@
+// Runs engine code on a booted virtual PC through the headless runner: a fixture manual compiled from
+// source form is put on drive C:, a program of the test's own (VIEWER.EXE) sets up an engine image
+// with its arenas, finds and opens the manual, and runs the test's body; the key script feeds it and
+// the screen and attribute dumps come back as text.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <new>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "database/discovery.h"
+#include "database/loader.h"
+#include "host/headless.h"
+#include "host/options.h"
+#include "ox/compiler.h"
+#include "pc/dos/dos.h"
+#include "services/arena.h"
+#include "services/engine.h"
+#include "startup/startup.h"
+
+namespace orvex::test {
+
+namespace fs = std::filesystem;
+
+inline std::vector<uint8_t> compile(const std::string& source) {
+    ox::CompileResult r = ox::compile_source(source);
+    EXPECT_TRUE(r.ok()) << r.messages();
+    return r.bytes;
+}
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+class ViewerRun {
+public:
+    using Body = std::function<void(Engine&)>;
+
+    fs::path root;  // drive C: and the current directory
+    int status = 0;
+    std::string out, err;
+    std::vector<std::string> screen;  // one UTF-8 line per row
+    std::vector<std::string> attrs;   // two hex digits per cell
+    std::vector<std::string> extra_options;  // host options such as {"--rows", "50"}
+
+    ViewerRun() {
+        static int serial = 0;
+        root = fs::temp_directory_path() /
+               ("orvex-viewer-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::remove_all(root);
+        fs::create_directories(root);
+    }
+    ~ViewerRun() { fs::remove_all(root); }
+
+    void put_manual(const std::vector<uint8_t>& bytes, const std::string& name = "TEST.OX") {
+        std::ofstream f(root / name, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    void put_source(const std::string& source, const std::string& name = "TEST.OX") { put_manual(compile(source), name); }
+
+    // Runs `body` with the manuals found and manual 0 open; returns the exit status of the run.
+    int run(const std::string& keys, Body body, bool open = true) {
+        body_ = std::move(body);
+        open_ = open;
+        ran_ = false;
+        std::vector<std::string> args{"--headless", "--program", "VIEWER.EXE", "--drive", "C=" + root.string(),
+                                      "--screen", (root / "screen.txt").string(), "--attrs",
+                                      (root / "attrs.txt").string()};
+        args.insert(args.end(), extra_options.begin(), extra_options.end());
+        if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
+        host::HostEnvironment env{{{"PATH", "C:\\"}}, root.string()};
+        host::ParsedOptions p = host::parse_host_options(args, env);
+        EXPECT_TRUE(p.ok()) << p.error;
+        std::ostringstream o, e;
+        status = host::run_headless(p.options, [this](pc::Machine& m) { register_body(m); }, o, e);
+        out = o.str();
+        err = e.str();
+        screen = lines(read_file(root / "screen.txt"));
+        attrs = lines(read_file(root / "attrs.txt"));
+        EXPECT_TRUE(ran_) << "the test's program did not start: " << err;
+        return status;
+    }
+
+    // The attribute byte of the cell at (row, column) in the dump.
+    int attr(int row, int column) const { return std::stoi(attrs.at(row).substr(size_t(column) * 2, 2), nullptr, 16); }
+    // The characters of a row from `column`, `count` cells (UTF-8, one glyph per cell).
+    std::string cells(int row, int column, int count) const {
+        const std::u32string s = u32(screen.at(row));
+        return utf8(s.substr(size_t(column), size_t(count)));
+    }
+
+private:
+    Body body_;
+    bool open_ = true;
+    bool ran_ = false;
+
+    static std::vector<std::string> lines(const std::string& text) {
+        std::vector<std::string> v;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) v.push_back(l);
+        return v;
+    }
+    static std::u32string u32(const std::string& s) {
+        std::u32string r;
+        for (size_t i = 0; i < s.size();) {
+            unsigned char c = s[i];
+            int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+            char32_t v = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+            for (int k = 1; k < n; ++k) v = (v << 6) | (s[i + k] & 0x3F);
+            r.push_back(v);
+            i += n;
+        }
+        return r;
+    }
+    static std::string utf8(const std::u32string& s) {
+        std::string r;
+        for (char32_t c : s) {
+            if (c < 0x80) {
+                r += char(c);
+            } else if (c < 0x800) {
+                r += char(0xC0 | (c >> 6));
+                r += char(0x80 | (c & 0x3F));
+            } else {
+                r += char(0xE0 | (c >> 12));
+                r += char(0x80 | ((c >> 6) & 0x3F));
+                r += char(0x80 | (c & 0x3F));
+            }
+        }
+        return r;
+    }
+
+    void register_body(pc::Machine& m) {
+        pc::dos::register_program(m, "VIEWER.EXE", [this](pc::Machine& mm, pc::Cpu& cpu) {
+            const uint16_t psp = cpu.ds;
+            const uint16_t cs = uint16_t(psp + startup::kPspParagraphs);
+            const uint16_t ds = uint16_t(cs + startup::kCodeParagraphs);
+            new (mm.memory().data(pc::linear(ds, 0))) DataSegment();
+            Engine e(mm, psp, cs, ds);
+            const uint16_t top = mm.memory().read16(psp, 2);
+            services::setup_arenas(e, uint16_t(std::min<uint32_t>(uint32_t(top - ds), kMaxSegmentParagraphs)));
+            e.g.services.env_segment = mm.memory().read16(psp, 0x2C);
+            e.g.startup.psp_segment = psp;
+            ran_ = true;
+            if (open_) {
+                EXPECT_GE(database::find_databases(e), 1);
+                EXPECT_GT(database::open_database(e, 0), 0);
+            }
+            body_(e);
+            startup::terminate(e, 0);
+        });
+    }
+};
+
+}  // namespace orvex::test
