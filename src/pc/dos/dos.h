@@ -33,11 +33,14 @@ using ProgramEntry = std::function<void(Machine&, Cpu&)>;
 void register_program(Machine& m, const std::string& name, ProgramEntry entry, uint16_t image_paragraphs = 0x1000);
 
 // Starts `name` as the first program, as the boot process does (its parent is DOS itself), with
-// `tail` as its command tail. Returns its exit code (what function 4Dh reports in AL). InputExhausted
-// and MachineFault pass through to the caller.
+// `tail` as its command tail; like COMMAND.COM, DOS puts one blank in front of a tail that does not
+// begin with one. Returns its exit code (what function 4Dh reports in AL). A name that is not
+// registered, or too little memory, is a MachineFault; InputExhausted and MachineFault pass through
+// to the caller.
 int run_program(Machine& m, const std::string& name, const std::string& tail);
 
-// Programs that ended with keep-process and whose memory is still allocated.
+// Programs that ended with keep-process (int 21h 31h, int 27h) and whose memory is still allocated;
+// `paragraphs` is the size of the block that begins at the PSP.
 struct ResidentProgram {
     std::string name;
     uint16_t psp = 0;
@@ -45,7 +48,8 @@ struct ResidentProgram {
 };
 std::vector<ResidentProgram> resident_programs(Machine& m);
 
-// Device faults, changed while the machine runs (tests, host options).
+// Device faults, changed while the machine runs (tests, host options). A fault holds for the accesses
+// that meet it (count > 0: that many, then it is removed); each raises int 24h.
 void add_fault(Machine& m, const FaultSpec& fault);
 void clear_faults(Machine& m);
 

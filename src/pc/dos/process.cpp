@@ -231,6 +231,9 @@ int run_program(Machine& m, const std::string& name, const std::string& tail) {
                 (e.code == error::file_not_found ? std::string("no such program")
                  : e.code == error::insufficient_memory ? std::string("not enough memory")
                                                         : "DOS error " + std::to_string(e.code)));
+    } catch (const ProgramEnd& e) {
+        // A program made another PSP current (50h) and ended that one: no DOS call started it.
+        m.fault("a program ended the process at PSP " + std::to_string(e.psp) + ", which no load-and-execute started");
     }
     return dos.word(data::exit_status) & 0xFF;
 }

@@ -326,7 +326,9 @@ void Shell::type(const std::string& args) {
     o.dx = kPath;
     o = dos(o);
     if (o.carry()) {
-        print("File not found - " + upper(path) + "\r\n");
+        const char* why = o.ax == 0x03 ? "Path not found" : o.ax == 0x05 ? "Access denied"
+                        : o.ax == 0x53 ? "Fail on INT 24" : "File not found";
+        print(std::string(why) + " - " + upper(path) + "\r\n");
         return;
     }
     uint16_t handle = o.ax;
