@@ -83,6 +83,9 @@ int run_headless(const HostOptions& options, const ProgramSetup& setup, std::ost
         status = kExitMachineFault;
     }
     host.flush_console();
+    // A dump to standard output starts on a line of its own, after what the program printed.
+    bool dump_to_stdout = options.screen_file == "-" || options.attrs_file == "-" || options.state_file == "-";
+    if (dump_to_stdout && !host.at_line_start()) out << '\n';
     if (outcome.fault) err << "orvex: " << *outcome.fault << "\n";
 
     // A fault during boot may leave no BIOS to ask about the display: then there is nothing to dump.

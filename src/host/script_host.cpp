@@ -43,6 +43,7 @@ void ScriptHost::console_output(pc::Machine&, uint8_t c) {
         pending_cr_ = false;
         if (c == kLf) {
             console_ << '\n';
+            at_line_start_ = true;
             return;
         }
         console_ << '\r';
@@ -51,6 +52,7 @@ void ScriptHost::console_output(pc::Machine&, uint8_t c) {
         pending_cr_ = true;
         return;
     }
+    at_line_start_ = c == kLf;
     if (c < 0x80) {
         console_ << char(c);
         return;
@@ -61,7 +63,10 @@ void ScriptHost::console_output(pc::Machine&, uint8_t c) {
 }
 
 void ScriptHost::flush_console() {
-    if (pending_cr_) console_ << '\r';
+    if (pending_cr_) {
+        console_ << '\r';
+        at_line_start_ = false;
+    }
     pending_cr_ = false;
     console_.flush();
 }

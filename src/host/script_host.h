@@ -31,6 +31,8 @@ public:
 
     // Every step has been delivered and no wait is pending.
     bool spent() const { return next_ == steps_.size() && !hold_until_; }
+    // Nothing was printed, or the last thing printed ended a line.
+    bool at_line_start() const { return at_line_start_; }
     size_t delivered() const { return next_; }
 
 private:
@@ -41,6 +43,7 @@ private:
     std::optional<uint64_t> hold_until_;  // virtual time before which no step is delivered
     std::ostream& console_;
     bool pending_cr_ = false;
+    bool at_line_start_ = true;
 };
 
 }  // namespace host
