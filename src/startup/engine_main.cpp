@@ -8,7 +8,11 @@
 #include "services/engine.h"
 #include "startup/key_names.h"
 #include "startup/startup.h"
+#include "mouse/driver_calls.h"
 #include "video/adapter.h"
+#include "video/screen_save.h"
+#include "viewer/history.h"
+#include "viewer/window.h"
 
 namespace orvex::startup {
 
@@ -18,6 +22,7 @@ constexpr uint8_t kIntMultiplex = 0x2F;
 constexpr uint16_t kMultiplexPresence = 0xEE00;  // AH = EEh, AL = 0: is a resident copy installed?
 constexpr uint16_t kResidentAnswer = 0x00FF;
 constexpr int16_t kMainMenuTopic = 2;
+constexpr int16_t kExitTopic = -1;
 
 // A resident copy answers the multiplex presence check with its trigger keys; the program then names
 // them and ends.
@@ -40,7 +45,10 @@ void open_first_manual(Engine& e) {
     if (h == database::kOpenNoMemory) fatal_exit(e, StartupText::not_enough_memory);
     if (h < 0) {
         // The loader has already shown the format message for a refused header; it is shown once.
-        if (e.g.database.format_reported) terminate(e, 1);
+        if (e.g.database.format_reported) {
+            mouse::mouse_reset_if_present(e);
+            terminate(e, 1);
+        }
         fatal_exit(e, e.offset_of(e.g.database.format_message));
     }
 }
@@ -50,15 +58,51 @@ void open_first_manual(Engine& e) {
 void engine_main(Engine& e, int argc, const uint16_t* argv) {
     parse_options(e, argc, argv);
     const StartOptions& o = e.g.startup.options;
+    StartupGlobals& s = e.g.startup;
 
+    // 1. A second copy does not install itself over a resident one.
     if (o.stay_resident || o.shell_mode) check_resident_copy(e);
+
+    // 3. The manuals.
     if (database::find_databases(e) == 0) fatal_exit(e, StartupText::no_databases);
+
+    // 4-5. The screen the program found, kept to be put back.
     video::video_detect(e);
+    s.startup_screen = services::mem_alloc(e, video::screen_save_size(e));
+    if (!s.startup_screen) fatal_exit(e, StartupText::not_enough_memory);
+    video::save_screen(e, s.startup_screen);
+    e.g.video.current_save = s.startup_screen;
+    if ((e.g.database.colours.border_attr & 0x70) == 0)
+        video::screen_save(e, s.startup_screen).border_attr = video::kBlackBorder;
+
+    // 6-7. The window and the first manual.
+    viewer::set_window_mode(e, o.window_mode);
     open_first_manual(e);
-    if (!o.quiet) video::clear_screen(e, e.g.database.colours.text_attr);
+
+    // 8. The mouse, when a driver answers.
+    mouse::mouse_reset(e);
+    if (e.g.mouse.state.mouse_present) {
+        mouse::mouse_install(e, mouse::kEventMaskAll);
+        mouse::show_pointer(e);
+        mouse::mouse_set_position(e, 0, 0);
+        viewer::set_window_mode(e, o.window_mode);
+    }
+
+    // 9-10.
+    if (!o.quiet) {
+        video::clear_screen(e, e.g.database.colours.text_attr);
+        video::set_border(e, e.g.database.colours.border_attr);
+    }
     database::load_page(e, kMainMenuTopic);
 
-    // The viewer and the run modes are not part of the program yet: start-up ends here.
+    // 11. The start-up history: the exit entry, then the Main Menu unless /E.
+    const viewer::PageState& menu = e.g.viewer.page;
+    const uint16_t first_link = menu.link_count ? menu.link_table : 0;
+    e.g.viewer.history_depth = 0;
+    viewer::history_push(e, kExitTopic, first_link, 0, viewer::Transition::none());
+    if (!o.exit_after_lookup) viewer::history_push(e, kMainMenuTopic, first_link, 0, viewer::Transition::none());
+
+    // The run modes are not part of the program yet: start-up ends here.
     terminate(e, 0);
 }
 

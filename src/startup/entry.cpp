@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "mouse/driver_calls.h"
 #include "pc/dos/dos.h"
 #include "services/arena.h"
 #include "services/dos.h"
@@ -136,6 +137,7 @@ void terminate(Engine& e, uint8_t code) {
 void fatal_exit(Engine& e, StartupText message) { fatal_exit(e, startup_text(e, message)); }
 
 void fatal_exit(Engine& e, uint16_t message) {
+    mouse::mouse_reset_if_present(e);
     services::dos_print(e, message);
     terminate(e, 1);
 }

@@ -8,6 +8,7 @@
 #include "services/strings.h"
 #include "startup/key_names.h"
 #include "startup/startup.h"
+#include "viewer/window.h"
 
 namespace orvex::startup {
 
@@ -126,10 +127,12 @@ void parse_options(Engine& e, int argc, const uint16_t* argv) {
                 o.stay_resident = 1;
                 break;
             case 'Q':
-                if (a[2] == '1' || a[2] == '2')
+                if (a[2] == '1' || a[2] == '2') {
                     o.window_mode = uint8_t(a[2] - '0');
-                else if (a[2] != 0)
+                    viewer::set_window_mode(e, o.window_mode);
+                } else if (a[2] != 0) {
                     fatal_exit(e, StartupText::unknown_option);
+                }
                 o.quiet = 1;
                 break;
             case 'V':
