@@ -124,3 +124,27 @@ TEST_F(CommandCom, ResidentProgramIdlesAtThePrompt) {
 
 }  // namespace
 }  // namespace pc::dos::test
+
+namespace pc::dos::test {
+namespace {
+
+TEST_F(CommandCom, SetChangesTheEnvironmentProgramsReceive) {
+    config.environment = {{"PATH", "C:\\DOS"}};
+    boot();
+    std::string seen;
+    register_program(*m, "SHOWENV.COM", [&](Machine& mm, Cpu& cpu) {
+        uint16_t env = mm.memory().read16(linear(cpu.ds, 0x2C));
+        for (uint16_t off = 0;;) {
+            std::string e = mm.memory().read_string(linear(env, off));
+            if (e.empty()) break;
+            seen += e + ";";
+            off = uint16_t(off + e.size() + 1);
+        }
+    });
+    shell("set helppath=C:\\HELP\rset path=\rshowenv\rset x\rexit\r");
+    EXPECT_EQ(seen, "COMSPEC=C:\\COMMAND.COM;HELPPATH=C:\\HELP;");
+    EXPECT_NE(host.console.find("set x\r\r\nSyntax error\r\n"), std::string::npos) << host.console;
+}
+
+}  // namespace
+}  // namespace pc::dos::test

@@ -264,19 +264,27 @@ TEST_F(Files, DirectoriesAndTheCurrentDirectory) {
 }
 
 TEST_F(Files, WorkingDirectoryTooDeepForDosGetsADriveOfItsOwn) {
-    // Seven names of eight characters fit (\LEVEL001\...: 63 bytes); the eighth does not.
-    std::string deep = "level001/level002/level003/level004/level005/level006/level007/level008";
-    fs::create_directories(root / deep);
-    put_file(deep + "/here.txt", "here");
-    config.host_cwd = (root / deep).string();
-    run([&](Machine&, Cpu&) {
-        EXPECT_EQ(dos(ah(0x19)).al(), 3);  // D:
-        Cpu r = open("HERE.TXT", 0);
-        ASSERT_FALSE(r.carry());
-        EXPECT_EQ(read_handle(r.ax, 10), "here");
-        Cpu c = open("C:\\README.TXT", 0);
-        EXPECT_FALSE(c.carry());
-    });
+    // Seven names of eight characters fit DOS's 64 bytes (\LEVEL001...\LEVEL007 and the NUL); eight do not.
+    struct Case {
+        int levels;
+        uint8_t drive;  // the current drive, 2 = C:
+    } cases[] = {{7, 2}, {8, 3}};
+    for (const auto& c : cases) {
+        std::string deep;
+        for (int i = 1; i <= c.levels; ++i) deep += (i > 1 ? "/" : "") + std::string("level00") + char('0' + i);
+        fs::create_directories(root / deep);
+        put_file(deep + "/here.txt", "here");
+        config.host_cwd = (root / deep).string();
+        m.reset();
+        run([&](Machine&, Cpu&) {
+            EXPECT_EQ(dos(ah(0x19)).al(), c.drive) << c.levels;
+            Cpu r = open("HERE.TXT", 0);
+            ASSERT_FALSE(r.carry());
+            EXPECT_EQ(read_handle(r.ax, 10), "here");
+            close(r.ax);
+            EXPECT_FALSE(open("C:\\README.TXT", 0).carry());
+        });
+    }
 }
 
 TEST_F(Files, WorkingDirectoryBelowTheRootIsCurrent) {

@@ -27,6 +27,7 @@ constexpr uint16_t kExecBlock = 0x0580, kTail = 0x0600, kFcb1 = 0x0680, kFcb2 = 
 constexpr uint16_t kCwd = 0x0780, kReadBuffer = 0x0800, kReadSize = 0x0400;
 constexpr uint16_t kBreakRoutine = 0x0100, kCriticalRoutine = 0x0110;  // offsets in its PSP segment
 constexpr uint8_t kMaxLine = 128;
+constexpr uint32_t kEnvironmentBytes = 1024;  // the room SET has, as COMMAND.COM /E:1024 gives
 constexpr uint16_t kStdout = 1;
 
 // Ctrl-C at the prompt: the line is dropped and a new prompt shown.
@@ -351,20 +352,50 @@ void Shell::type(const std::string& args) {
     dos(c);
 }
 
+// The variables of the environment block at `env`, in order.
+std::vector<std::string> read_environment(Memory& mem, uint16_t env) {
+    std::vector<std::string> out;
+    uint32_t off = 0;
+    while (off < kEnvironmentBytes) {
+        std::string entry = mem.read_string(linear(env, uint16_t(off)), kEnvironmentBytes);
+        if (entry.empty()) break;
+        out.push_back(entry);
+        off += uint32_t(entry.size() + 1);
+    }
+    return out;
+}
+
 void Shell::set(const std::string& args) {
-    if (!trim(args).empty()) {
-        // The environment this interpreter was given is a copy; changing it is not provided.
+    Memory& mem = m_.memory();
+    uint16_t env = mem.read16(linear(psp_, 0x2C));
+    std::vector<std::string> vars = read_environment(mem, env);
+    std::string arg = trim(args);
+    if (arg.empty()) {
+        for (const auto& v : vars) print(v + "\r\n");
+        return;
+    }
+    size_t eq = arg.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        print("Syntax error\r\n");
+        return;
+    }
+    std::string name = upper(trim(arg.substr(0, eq))), value = arg.substr(eq + 1);
+    std::vector<std::string> next;
+    for (const auto& v : vars)
+        if (v.compare(0, name.size() + 1, name + "=") != 0) next.push_back(v);
+    if (!value.empty()) next.push_back(name + "=" + value);
+    size_t bytes = 1;
+    for (const auto& v : next) bytes += v.size() + 1;
+    if (bytes > kEnvironmentBytes) {
         print("Out of environment space\r\n");
         return;
     }
-    uint16_t env = m_.memory().read16(linear(psp_, 0x2C));
-    uint16_t off = 0;
-    for (;;) {
-        std::string entry = m_.memory().read_string(linear(env, off), 1024);
-        if (entry.empty()) break;
-        print(entry + "\r\n");
-        off = uint16_t(off + entry.size() + 1);
+    uint32_t at = linear(env, 0);
+    for (const auto& v : next) {
+        mem.write_string(at, v);
+        at += uint32_t(v.size() + 1);
     }
+    mem.write8(at, 0);
 }
 
 void Shell::clear_screen() {
@@ -503,6 +534,31 @@ void critical_error(Machine& m, Cpu& cpu) {
     }
 }
 
+// Gives the interpreter an environment block with room for SET, as COMMAND.COM keeps one of its
+// own: a new block of kEnvironmentBytes with the variables of the one DOS made, which is freed.
+void own_environment(Machine& m, uint16_t psp) {
+    Memory& mem = m.memory();
+    uint16_t old = mem.read16(linear(psp, 0x2C));
+    Cpu a;
+    a.set_ah(0x48);
+    a.bx = kEnvironmentBytes / 16;
+    m.interrupt(0x21, a);
+    if (a.carry()) return;
+    uint32_t at = linear(a.ax, 0);
+    for (const auto& v : read_environment(mem, old)) {
+        if (at + v.size() + 2 > linear(a.ax, 0) + kEnvironmentBytes) break;
+        mem.write_string(at, v);
+        at += uint32_t(v.size() + 1);
+    }
+    mem.write8(at, 0);
+    mem.write8(at + 1, 0);
+    mem.write16(linear(psp, 0x2C), a.ax);
+    Cpu f;
+    f.set_ah(0x49);
+    f.es = old;
+    m.interrupt(0x21, f);
+}
+
 void command_com(Machine& m, Cpu& cpu) {
     uint16_t psp = cpu.ds;
     Memory& mem = m.memory();
@@ -512,6 +568,7 @@ void command_com(Machine& m, Cpu& cpu) {
     r.es = psp;
     r.bx = uint16_t(0x10 + kImageParagraphs);
     m.interrupt(0x21, r);
+    own_environment(m, psp);
 
     auto state = std::make_shared<State>();
     FarAddress brk{psp, kBreakRoutine}, crit{psp, kCriticalRoutine};
