@@ -2,8 +2,8 @@
 //
 // Colour pairs are numbered by PC colours: 1 + foreground + 16 x background where the terminal has
 // 257 pairs or more; 8-colour terminals use 1 + foreground + 8 x background, and where a terminal
-// has exactly as many pairs as needed, pair 0 (the terminal's default, fixed by
-// assume_default_colors) stands for 07h and 07h's own number for black on black.
+// has exactly as many pairs as needed, pair 0 (curses' white on black) stands for 07h and 07h's own
+// number for black on black.
 //
 // Curses only handles colours and the cells; the mouse reporting modes and the cursor's shape are
 // set with the terminal's own strings around it: DECSET 1000/1003/1006 (which curses would only
@@ -109,8 +109,9 @@ void TerminalScreen::init_pairs() {
     }
     pair_stride_ = colours;
     pair_zero_07_ = COLOR_PAIRS <= needed;
-    if (pair_zero_07_)
-        assume_default_colors(terminal_colour(7, display_.depth), terminal_colour(0, display_.depth));
+    // With a pair to spare, pair 0 is the terminal's own colours (the margins of the last picture, the
+    // size message). Without, pair 0 keeps curses' default, white on black sent as such: 07h.
+    if (!pair_zero_07_) use_default_colors();
     for (int bg = 0; bg < colours; ++bg)
         for (int fg = 0; fg < colours; ++fg) {
             CellStyle style;

@@ -464,11 +464,12 @@ bool TerminalHost::sleep_on_input(uint64_t until_real) {
     return delivered_;
 }
 
-void TerminalHost::input_point(pc::Machine&, pc::InputPoint) {
+void TerminalHost::input_point(pc::Machine&, pc::InputPoint kind) {
     check_stop();
     apply_resize();
     uint64_t real = real_now_ns();
-    if (!screen_ && real - last_takeover_check_ >= kTakeoverInterval) {
+    // A program that waits has finished what it was drawing; one that polls is looked at now and then.
+    if (!screen_ && (kind == pc::InputPoint::halt || real - last_takeover_check_ >= kTakeoverInterval)) {
         last_takeover_check_ = real;
         check_takeover();
     }

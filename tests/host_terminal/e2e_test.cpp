@@ -136,6 +136,8 @@ void expect_terminal_restored(const Tmux& t) {
     EXPECT_EQ(t.flag("mouse_any_flag"), "0");
     EXPECT_EQ(t.flag("mouse_sgr_flag"), "0");
     EXPECT_EQ(t.flag("cursor_flag"), "1");
+    EXPECT_EQ(t.flag("keypad_cursor_flag"), "0");
+    EXPECT_EQ(t.flag("keypad_flag"), "0");
 }
 
 TEST(TerminalE2E, CommandInterpreterRunsAsOrdinaryText) {
@@ -181,7 +183,8 @@ TEST(TerminalE2E, FullScreenProgramTakesOverAndGetsEveryKey) {
     const KeyCase batches[][6] = {
         {{"F1", "3B00"}, {"S-F4", "5700"}, {"C-Home", "7700"}, {"C-End", "7500"}, {"Up", "4800"}, {"Home", "4700"}},
         {{"PPage", "4900"}, {"NPage", "5100"}, {"IC", "5200"}, {"DC", "5300"}, {"Enter", "1C0D"}, {"Tab", "0F09"}},
-        {{"BSpace", "0E08"}, {"M-h", "2300"}, {"M-1", "7800"}, {"C-c", "2E03"}, {"F10", "4400"}, {"a", "1E61"}},
+        {{"BSpace", "0E08"}, {"M-h", "2300"}, {"M-1", "7800"}, {"C-c", "2E03"}, {"F2", "3C00"}, {"a", "1E61"}},
+        {{"KP7", "4737"}, {"KP0", "5230"}, {"C-a", "1E01"}, {"Space", "3920"}, {"M-F1", "6800"}, {"\u00e9", "0082"}},
     };
     for (const auto& batch : batches) {
         std::string expected = "KEYS";
@@ -192,6 +195,25 @@ TEST(TerminalE2E, FullScreenProgramTakesOverAndGetsEveryKey) {
         // The log holds the last twelve keys: the batch is at its end.
         EXPECT_TRUE(t.wait_for(expected.substr(4) + "\n")) << expected << "\n" << t.screen();
     }
+    // The bell through the BIOS teletype is the terminal's bell.
+    fs::path out = t.dir() / "output";
+    t.tmux("pipe-pane -o " + quote("cat > " + out.string()));
+    t.keys("b");
+    EXPECT_TRUE(t.wait_for("KEY 3062"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    t.tmux("pipe-pane");
+    EXPECT_NE(slurp(out).find('\a'), std::string::npos);
+    t.keys("Escape");
+    expect_terminal_restored(t);
+}
+
+TEST(TerminalE2E, InterruptCharacterIsCtrlBreak) {
+    Tmux t(80, 25, "stty intr ^K; " + wrapped(fixture() + " --program PAINT.COM"));
+    ASSERT_TRUE(t.wait_for("Orvex terminal fixture"));
+    t.keys("C-k");
+    EXPECT_TRUE(t.wait_for("KEY 0000")) << t.screen();
+    t.keys("C-c");
+    EXPECT_TRUE(t.wait_for("KEY 2E03")) << t.screen();
     t.keys("Escape");
     expect_terminal_restored(t);
 }
@@ -318,7 +340,10 @@ TEST(TerminalE2E, StartupMessagesAreOrdinaryText) {
     EXPECT_EQ(rows[0], "BEFORE");
     int exit_row = row_of(rows, "EXIT=1");
     EXPECT_GE(exit_row, 2) << t.screen();
-    EXPECT_NE(rows[1], "") << t.screen();
+    bool message = false;
+    for (int i = 1; i < exit_row; ++i) message |= !rows[size_t(i)].empty();
+    EXPECT_TRUE(message) << t.screen();
+    EXPECT_EQ(t.flag("alternate_on"), "0");
     fs::remove_all(empty);
 }
 

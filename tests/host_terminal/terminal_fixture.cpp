@@ -8,7 +8,8 @@
 // buttons from int 33h, and the row count. Keys: Esc ends leaving the picture with the cursor on row
 // 21; F10 puts the saved screen back and ends; F9 clears the screen and ends; "x" ends with exit code 7;
 // "b" rings the bell through the teletype; "p" prints through DOS; "s" makes the cursor a block; "h"
-// hides it; "c" changes one cell and "f" every cell, without logging (for measuring output).
+// hides it; "c" changes one cell and "f" every cell, without logging (for measuring output); "w" makes
+// the wait for a key a busy poll of keyboard and mouse instead of a halt.
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -89,6 +90,7 @@ void paint(pc::Machine& m, pc::Cpu& entry) {
     p.set_cursor(4, 0);
     std::vector<std::string> log;
     bool cell_on = false;
+    bool busy = false;  // poll without halting, as a program that polls keyboard and mouse in turn
     uint8_t fill = 0x1E;
     for (;;) {
         char status[80];
@@ -99,8 +101,10 @@ void paint(pc::Machine& m, pc::Cpu& entry) {
         p.line(7, status, 0x07);
         pc::Cpu peek = p.bios(0x16, 0x0100);
         if (peek.zero()) {
-            m.sti();
-            m.halt();
+            if (!busy) {
+                m.sti();
+                m.halt();
+            }
             continue;
         }
         uint16_t key = p.bios(0x16, 0x0000).ax;
@@ -148,6 +152,7 @@ void paint(pc::Machine& m, pc::Cpu& entry) {
         if (ch == 'p') p.dos_print("PRINTED\r\n");
         if (ch == 's') p.bios(0x10, 0x0100, 0, 0x000F);
         if (ch == 'h') p.bios(0x10, 0x0100, 0, 0x2000);
+        if (ch == 'w') busy = !busy;
     }
 }
 
