@@ -54,7 +54,8 @@ bool parse_dos_version(std::string_view s, uint8_t& major, uint8_t& minor) {
     return true;
 }
 
-// D:notready[:N], D:writeprotect[:N], PRN:notready[:N]; N >= 1 failing attempts, none: it never clears.
+// D:notready[:N], D:writeprotect[:N], PRN:notready[:N], PRN:outofpaper[:N]; N >= 1 failing attempts,
+// none: it never clears.
 bool parse_fault(std::string_view s, pc::FaultSpec& fault) {
     std::vector<std::string> parts;
     size_t start = 0;
@@ -74,8 +75,12 @@ bool parse_fault(std::string_view s, pc::FaultSpec& fault) {
         fault.count = -1;
     }
     if (device == "PRN" || device == "LPT1") {
-        if (kind != "NOTREADY") return false;
-        fault.kind = pc::FaultSpec::Kind::printer_not_ready;
+        if (kind == "NOTREADY")
+            fault.kind = pc::FaultSpec::Kind::printer_not_ready;
+        else if (kind == "OUTOFPAPER")
+            fault.kind = pc::FaultSpec::Kind::printer_out_of_paper;
+        else
+            return false;
         return true;
     }
     if (device.size() != 1 || device[0] < 'A' || device[0] > 'Z') return false;
@@ -220,7 +225,8 @@ private:
             if (!value(name, inline_value, i, v)) return;
             pc::FaultSpec fault;
             if (!parse_fault(v, fault))
-                return fail("--fault " + v + ": give D:notready[:N], D:writeprotect[:N] or PRN:notready[:N]");
+                return fail("--fault " + v +
+                            ": give D:notready[:N], D:writeprotect[:N], PRN:notready[:N] or PRN:outofpaper[:N]");
             mc.faults.push_back(fault);
         } else if (name == "--program") {
             if (!value(name, inline_value, i, v)) return;
@@ -293,7 +299,8 @@ Display and PC:
   --printer FILE              LPT1 output is appended to FILE (default: the printer is not ready)
   --no-mouse                  no mouse driver
   --fault SPEC                inject a device fault: D:notready[:N], D:writeprotect[:N],
-                              PRN:notready[:N]; N failing attempts, then it clears (repeatable)
+                              PRN:notready[:N], PRN:outofpaper[:N]; N failing attempts, then it
+                              clears (repeatable)
   --program NAME              run another program, such as COMMAND.COM, instead of ORVEX.EXE
 
 Headless runs:

@@ -40,7 +40,7 @@ TEST(Options, EveryOptionReachesItsField) {
                              "--state", "/x/s.json", "--adapter", "EGA", "--rows=50", "--dos-version", "3.3",
                              "--drive", "d=/tmp", "--drive", "D=/", "--env", "HELPPATH=/h", "--env", "PATH=/bin",
                              "--unset", "HOME", "--printer", "lpt.txt", "--no-mouse", "--fault", "c:notready:2",
-                             "--fault", "A:WriteProtect", "--fault", "PRN:notready", "--program", "command.com"});
+                             "--fault", "A:WriteProtect", "--fault", "PRN:notready", "--fault", "lpt1:OutOfPaper:1", "--program", "command.com"});
     ASSERT_TRUE(p.ok()) << p.error;
     const HostOptions& o = p.options;
     const pc::MachineConfig& mc = o.machine;
@@ -59,7 +59,7 @@ TEST(Options, EveryOptionReachesItsField) {
     EXPECT_EQ(mc.environment, (Env{{"PATH", "/bin"}, {"TERM", "xterm"}, {"HELPPATH", "/h"}}));
     EXPECT_EQ(mc.printer_file, "/tmp/lpt.txt");
     EXPECT_FALSE(mc.mouse);
-    ASSERT_EQ(mc.faults.size(), 3u);
+    ASSERT_EQ(mc.faults.size(), 4u);
     EXPECT_EQ(mc.faults[0].kind, pc::FaultSpec::Kind::not_ready);
     EXPECT_EQ(mc.faults[0].drive, 'C');
     EXPECT_EQ(mc.faults[0].count, 2);
@@ -67,6 +67,8 @@ TEST(Options, EveryOptionReachesItsField) {
     EXPECT_EQ(mc.faults[1].drive, 'A');
     EXPECT_EQ(mc.faults[1].count, -1);
     EXPECT_EQ(mc.faults[2].kind, pc::FaultSpec::Kind::printer_not_ready);
+    EXPECT_EQ(mc.faults[3].kind, pc::FaultSpec::Kind::printer_out_of_paper);
+    EXPECT_EQ(mc.faults[3].count, 1);
     EXPECT_EQ(o.program, "COMMAND.COM");
 }
 
