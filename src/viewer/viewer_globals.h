@@ -78,6 +78,7 @@ struct ViewerGlobals {
     uint16_t history_depth = 0;
     uint8_t restoring = 0;
     char line_buffer[kLineBufferSize] = {};  // the line being drawn
+    uint16_t menu_selection = 1;  // where the Manual Selection Menu's bar opens, one-based (manual_menu.h)
 };
 
 }  // namespace orvex::viewer
