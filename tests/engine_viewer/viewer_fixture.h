@@ -1,7 +1,8 @@
-// Runs engine code on a booted virtual PC through the headless runner: a fixture manual compiled from
-// source form is put on drive C:, a program of the test's own (VIEWER.EXE) sets up an engine image
-// with its arenas, finds and opens the manual, and runs the test's body; the key script feeds it and
-// the screen and attribute dumps come back as text.
+// Runs engine code on a booted virtual PC the way the headless runner does: a fixture manual compiled
+// from source form is put on drive C:, a program of the test's own (VIEWER.EXE) sets up an engine
+// image with its arenas, finds and opens the manual, and runs the test's body; the key script (the
+// headless runner's grammar) feeds it, a hook may look at the machine at every input point, and the
+// screen and attribute dumps come back as text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -18,7 +20,12 @@
 
 #include "database/discovery.h"
 #include "database/loader.h"
+#include "host/boot.h"
+#include "host/dump.h"
 #include "host/headless.h"
+#include "host/key_script.h"
+#include "host/script_host.h"
+#include "pc/bios/bios.h"
 #include "host/options.h"
 #include "ox/compiler.h"
 #include "pc/dos/dos.h"
@@ -69,25 +76,42 @@ public:
     }
     void put_source(const std::string& source, const std::string& name = "TEST.OX") { put_manual(compile(source), name); }
 
-    // Runs `body` with the manuals found and manual 0 open; returns the exit status of the run.
+    // Called at every input point (a poll or a wait) with the machine, before the script's step.
+    std::function<void(pc::Machine&)> on_input_point;
+
+    // Runs `body` with the manuals found and manual 0 open; returns the exit status of the run: the
+    // program's exit code, 3 when the key script ran out while the program waited.
     int run(const std::string& keys, Body body, bool open = true) {
         body_ = std::move(body);
         open_ = open;
         ran_ = false;
-        std::vector<std::string> args{"--headless", "--program", "VIEWER.EXE", "--drive", "C=" + root.string(),
-                                      "--screen", (root / "screen.txt").string(), "--attrs",
-                                      (root / "attrs.txt").string()};
+        std::vector<std::string> args{"--headless", "--program", "VIEWER.EXE", "--drive", "C=" + root.string()};
         args.insert(args.end(), extra_options.begin(), extra_options.end());
         if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
         host::HostEnvironment env{{{"PATH", "C:\\"}}, root.string()};
         host::ParsedOptions p = host::parse_host_options(args, env);
         EXPECT_TRUE(p.ok()) << p.error;
-        std::ostringstream o, e;
-        status = host::run_headless(p.options, [this](pc::Machine& m) { register_body(m); }, o, e);
+        host::KeyScript script = host::parse_key_script(p.options.keys);
+        EXPECT_TRUE(script.ok()) << script.error;
+        std::ostringstream o;
+        WatchingHost watcher(std::move(script.steps), o, *this);
+        std::unique_ptr<pc::Machine> m = host::make_machine(p.options, pc::ClockMode::headless);
+        m->set_host(&watcher);
+        try {
+            host::boot_machine(*m);
+            register_body(*m);
+            status = pc::dos::run_program(*m, "VIEWER.EXE", "");
+        } catch (const pc::InputExhausted&) {
+            status = host::kExitInputRanOut;
+        } catch (const pc::MachineFault& f) {
+            err = f.what();
+            status = host::kExitMachineFault;
+        }
+        watcher.flush_console();
         out = o.str();
-        err = e.str();
-        screen = lines(read_file(root / "screen.txt"));
-        attrs = lines(read_file(root / "attrs.txt"));
+        const pc::bios::VideoState video = pc::bios::video_state(*m);
+        screen = lines(host::screen_dump(m->memory(), video));
+        attrs = lines(host::attrs_dump(m->memory(), video));
         EXPECT_TRUE(ran_) << "the test's program did not start: " << err;
         return status;
     }
@@ -101,6 +125,19 @@ public:
     }
 
 private:
+    class WatchingHost : public host::ScriptHost {
+    public:
+        WatchingHost(std::vector<host::ScriptStep> steps, std::ostream& out, ViewerRun& run)
+            : ScriptHost(std::move(steps), out), run_(run) {}
+        void input_point(pc::Machine& m, pc::InputPoint point) override {
+            if (run_.on_input_point) run_.on_input_point(m);
+            ScriptHost::input_point(m, point);
+        }
+
+    private:
+        ViewerRun& run_;
+    };
+
     Body body_;
     bool open_ = true;
     bool ran_ = false;
