@@ -9,6 +9,7 @@
 #include "pc/machine.h"
 #include "services/dos.h"
 #include "services/engine.h"
+#include "services/keyboard.h"
 
 namespace orvex::mouse {
 
@@ -136,7 +137,7 @@ uint16_t mouse_button_down(Engine& e) { return present(e) && e.g.mouse.state.mou
 
 void mouse_wait_release(Engine& e) {
     // Only the event handler changes the buttons, so the wait sleeps until the next interrupt.
-    while (present(e) && e.g.mouse.state.mouse_buttons != 0) e.m.halt();
+    while (present(e) && e.g.mouse.state.mouse_buttons != 0) services::await_interrupt(e);
 }
 
 }  // namespace orvex::mouse

@@ -4,6 +4,7 @@
 #include "mouse/driver_calls.h"
 #include "mouse/zones.h"
 #include "services/engine.h"
+#include "services/keyboard.h"
 #include "video/text_output.h"
 
 namespace orvex::mouse {
@@ -20,7 +21,7 @@ void paint_zone(Engine& e, const HotZone& z, uint8_t attr) {
 
 // Sleeps until the next interrupt unless a key or a mouse event is already waiting.
 void wait_for_input(Engine& e) {
-    if (!services::bios_key_pending(e) && !e.g.mouse.state.mouse_event) e.m.halt();
+    if (!services::bios_key_pending(e) && !e.g.mouse.state.mouse_event) services::await_interrupt(e);
 }
 }  // namespace
 

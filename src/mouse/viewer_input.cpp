@@ -4,6 +4,7 @@
 #include "mouse/driver_calls.h"
 #include "mouse/zones.h"
 #include "services/engine.h"
+#include "services/keyboard.h"
 #include "video/text_output.h"
 
 namespace orvex::mouse {
@@ -93,7 +94,7 @@ services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor) {
         if (k != 0) return k;
         // Nothing to act on yet (no button, or a held scroll line in its pause): sleep until the next
         // interrupt unless a key or a mouse event is already waiting.
-        if (!services::bios_key_pending(e) && !s.mouse_event) e.m.halt();
+        if (!services::bios_key_pending(e) && !s.mouse_event) services::await_interrupt(e);
     }
 }
 

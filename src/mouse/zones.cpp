@@ -4,6 +4,7 @@
 #include "mouse/driver_calls.h"
 #include "services/delay.h"
 #include "services/engine.h"
+#include "services/keyboard.h"
 
 namespace orvex::mouse {
 
@@ -72,7 +73,7 @@ uint16_t zone_track(Engine& e, const HotZone& zone, uint16_t buttons) {
             inside = 0;
             mouse_set_pointer(e, kPointerPlain);
         }
-        e.m.halt();
+        services::await_interrupt(e);
     }
     mouse_set_pointer(e, kPointerPlain);
     return inside;

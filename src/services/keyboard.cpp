@@ -46,6 +46,13 @@ void beep(Engine& e) {
     call_interrupt(e, kIntVideo);
 }
 
+void await_interrupt(Engine& e) {
+    const bool was_enabled = e.m.interrupts_enabled();
+    if (!was_enabled) e.m.sti();
+    e.m.halt();
+    if (!was_enabled) e.m.cli();
+}
+
 void wait_any_input(Engine& e) {
     for (;;) {
         if (key_waiting(e)) {
@@ -57,7 +64,7 @@ void wait_any_input(Engine& e) {
             return;
         }
         // Nothing yet: sleep until the next interrupt (a key, a mouse event or the timer).
-        if (!bios_key_pending(e)) e.m.halt();
+        if (!bios_key_pending(e)) await_interrupt(e);
     }
 }
 

@@ -33,6 +33,11 @@ uint16_t bios_key_pending(Engine& e);
 // Rings the bell (BIOS teletype output of 07h).
 void beep(Engine& e);
 
+// Sleeps until the next hardware interrupt has been served (HLT), the way a program waits for a key
+// or a mouse event; interrupts are enabled for the wait, as the BIOS's own key wait does, and the
+// interrupt flag is put back afterwards.
+void await_interrupt(Engine& e);
+
 // Returns after a key, which it removes, or after a mouse button press once every button is up.
 void wait_any_input(Engine& e);
 

@@ -23,7 +23,8 @@ void put_string(Engine& e, const char* text, uint16_t row, uint16_t column, uint
 void put_cell(Engine& e, uint8_t ch, uint16_t row, uint16_t column, uint8_t attr);
 
 // Replaces the attribute bytes of `count` cells from (row, column); characters stay. With snow
-// control each write waits for a horizontal retrace, interrupts disabled for the whole run.
+// control each write waits for a horizontal retrace, interrupts disabled for the whole run. A count of
+// 0 writes nothing.
 void set_attr_run(Engine& e, uint16_t row, uint16_t column, uint16_t count, uint8_t attr);
 
 // Direction 1 moves the text window's contents down one row and blanks its top row; any other value

@@ -117,6 +117,17 @@ TEST(WaitAnyInput, KeyIsRemoved) {
     EXPECT_EQ(services::bios_key_pending(p.e()), 0);
 }
 
+TEST(WaitAnyInput, WaitsWithInterruptsEnabledAndPutsTheFlagBack) {
+    Prims p;
+    mouse::mouse_reset(p.e());
+    p.m().cli();
+    p.port.pause(3).key(kA);
+    services::wait_any_input(p.e());
+    EXPECT_FALSE(p.m().interrupts_enabled());
+    EXPECT_EQ(services::bios_key_pending(p.e()), 0);
+    p.m().sti();
+}
+
 TEST(WaitAnyInput, WithoutMouseOnlyAKeyEndsIt) {
     Prims p(pc::Adapter::vga, false);
     mouse::mouse_reset(p.e());
