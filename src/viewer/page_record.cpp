@@ -84,18 +84,18 @@ uint16_t parse_page(Engine& e, uint16_t record_length) {
 uint16_t line_at(Engine& e, uint16_t n) {
     const PageState& p = e.g.viewer.page;
     if (n > p.line_count) return 0;
-    uint16_t at = p.first_text_line;
+    uint32_t at = p.first_text_line;
     const uint8_t* s = e.at(0);
     while (n > 0 && at < p.page_end) {
         const uint8_t b = s[at++];
         if (b == 0)
             --n;
         else if (b == kCodeRun)
-            at = uint16_t(at + 2);
+            at += 2;
         else if (b == kCodeEscape || b <= kCodeCapWordSpace)
-            at = uint16_t(at + 1);
+            at += 1;
     }
-    return at < p.page_end ? at : p.page_end;
+    return uint16_t(at < p.page_end ? at : p.page_end);
 }
 
 uint16_t link_column(const Engine& e, uint16_t link) { return link ? *e.at(link) : 0; }

@@ -481,13 +481,13 @@ TEST(ViewerMouse, ClicksFollowLinksPageScrollAndGoBack) {
         {"move:3,6 click:3,6", "Links", 0, 2},           // the Links entry of the Main Menu
         {"click:79,10", "Exact", 0, 2},                  // the right side: next page
         {"click:0,10", "Index", 0, 1},                   // the left side on the Main Menu: the index
-        {"Down Down Enter click:40,24", "No links", 1, 2},          // the bottom frame line: one line
-        {"Down Down Enter click:40,24 click:40,2", "No links", 0, 2},  // the line above the text: up
-        {"Down Down Enter press:left wait:12 release", "No links", 9, 2},  // held: it repeats
-        {"Down Down Enter rclick:40,10", "Main Menu", 0, 1},         // the right button goes back
+        {"Down Down Enter wait:4 click:40,24", "No links", 1, 2},          // the bottom frame line: one line
+        {"Down Down Enter wait:4 click:40,24 click:40,2", "No links", 0, 2},  // the line above the text: up
+        {"Down Down Enter wait:4 move:40,24 press:left wait:12 release", "No links", 9, 2},  // held: it repeats
+        {"Down Down Enter wait:4 rclick:40,10", "Main Menu", 0, 1},         // the right button goes back
     };
     for (const Case& c : cases) {
-        Viewer v({});
+        Viewer v(std::vector<std::string>{});
         v.keys(c.keys);
         SCOPED_TRACE(c.keys);
         EXPECT_NE(v.screen[1].find(c.title), std::string::npos) << v.screen[1];
