@@ -1,6 +1,7 @@
 // run_page: the hyperlink cursor's highlight, the page's keys, and leaving the page through the
 // history.
 #include "mouse/viewer_input.h"
+#include "screens/about.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/text_output.h"
@@ -145,8 +146,7 @@ int16_t run_page(Engine& e, int16_t t) {
         case kKeyF7:
             return leave(kCommandOptions);
         case kKeyF8:
-            // The about box is not part of the viewer yet.
-            beep(e);
+            screens::about_box(e);
             draw_frame(e);
             draw_page(e);
             break;

@@ -8,6 +8,7 @@
 #include "video/screen_save.h"
 #include "video/text_output.h"
 #include "viewer/history.h"
+#include "viewer/manual_menu.h"
 #include "viewer/page_display.h"
 #include "viewer/window.h"
 
@@ -59,9 +60,12 @@ int16_t view_loop(Engine& e, int16_t c) {
         }
         if (c == kCommandLeave || c == kCommandExit) return c;
         if (c == kCommandManuals) {
-            // The Manual Selection Menu is not part of the viewer yet.
-            services::beep(e);
-            c = return_to_page(e);
+            if (manual_menu(e)) {
+                c = kMainMenuTopic;
+                v.restoring = 0;
+            } else {
+                c = return_to_page(e);
+            }
         }
         if (c == kCommandOptions) {
             // The option menu is not part of the viewer yet.

@@ -376,9 +376,11 @@ TEST(ViewerHistory, ARestoredEntryIsPulledBackWhenTheWindowGrew) {
     EXPECT_EQ(v.o.viewer.view.cursor, v.o.viewer.page.last_link);
 }
 
-TEST(ViewerHistory, MenusNotYetBuiltReturnToThePageWithTheBell) {
+// F1 and F7 come back with the bell until their menus exist; F6 with one manual shows its notice and
+// F8 the about box, each until a key.
+TEST(ViewerHistory, MenusReturnToThePageWhereItWasLeft) {
     Viewer v;
-    v.keys("Down Down Enter PgDn F1 F7 F6");
+    v.keys("Down Down Enter PgDn F1 F7 F6 Enter F8 Enter");
     EXPECT_NE(v.screen[1].find("No links"), std::string::npos);
     EXPECT_EQ(v.o.viewer.view.first_line, 9);
     EXPECT_EQ(v.o.viewer.history_depth, 2);
