@@ -173,7 +173,7 @@ TEST(Effects, ClipRect) {
 // longer axis is long, one cell per step along that axis, never off the straight line by more than
 // half a cell (plus the rounding of the fixed-point steps).
 TEST(Effects, StepCornerFollowsTheLine) {
-    for (int dc = -79; dc <= 79; dc += 3)
+    for (int dc = -79; dc <= 79; ++dc)
         for (int dr = -49; dr <= 49; ++dr) {
             const video::Point start{uint8_t(dc < 0 ? 79 : 0), uint8_t(dr < 0 ? 49 : 0)};
             const video::Point target{uint8_t(start.column + dc), uint8_t(start.row + dr)};
