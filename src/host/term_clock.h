@@ -13,8 +13,8 @@ namespace host {
 // How far virtual time may lag before the excess is forgiven.
 constexpr uint64_t kMaxLag = 200'000'000;
 // A machine that is ahead of real time sleeps this much longer, so that a busy program wakes the host
-// a few hundred times a second rather than at every millisecond of its virtual time.
-constexpr uint64_t kSyncSlack = 4'000'000;
+// under a hundred times a second rather than at every millisecond of its virtual time.
+constexpr uint64_t kSyncSlack = 10'000'000;
 
 class RealClock {
 public:

@@ -318,16 +318,25 @@ TEST(TerminalE2E, WaysOutLeaveTheTerminalAsDosLeftTheScreen) {
     }
 }
 
-TEST(TerminalE2E, TerminalIsRestoredAfterSigterm) {
-    Tmux t(80, 25, wrapped(fixture() + " --program PAINT.COM"));
-    ASSERT_TRUE(t.wait_for("Orvex terminal fixture"));
-    t.keys("h");  // the cursor hidden: it must come back
-    ASSERT_TRUE(t.wait_for("KEY 2368"));
-    int pid = t.child_pid();
-    ASSERT_GT(pid, 0);
-    kill(pid, SIGTERM);
-    expect_terminal_restored(t);
-    EXPECT_NE(t.screen().find("EXIT=143"), std::string::npos) << t.screen();
+TEST(TerminalE2E, TerminalIsRestoredAfterSignals) {
+    // Stop signals end the run through the front end; a crash signal writes the prepared reset in
+    // its handler. Either way the process then dies of the signal.
+    struct SignalCase {
+        int signal;
+        const char* status;
+    };
+    for (SignalCase c : {SignalCase{SIGTERM, "EXIT=143"}, SignalCase{SIGHUP, "EXIT=129"},
+                         SignalCase{SIGSEGV, "EXIT=139"}}) {
+        Tmux t(80, 25, "ulimit -c 0; " + wrapped(fixture() + " --program PAINT.COM"));
+        ASSERT_TRUE(t.wait_for("Orvex terminal fixture"));
+        t.keys("h");  // the cursor hidden: it must come back
+        ASSERT_TRUE(t.wait_for("KEY 2368"));
+        int pid = t.child_pid();
+        ASSERT_GT(pid, 0);
+        kill(pid, c.signal);
+        expect_terminal_restored(t);
+        EXPECT_NE(t.screen().find(c.status), std::string::npos) << c.signal << "\n" << t.screen();
+    }
 }
 
 TEST(TerminalE2E, StartupMessagesAreOrdinaryText) {
