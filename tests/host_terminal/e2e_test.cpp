@@ -129,7 +129,7 @@ int row_of(const std::vector<std::string>& rows, const std::string& text) {
 // The terminal is as the shell had it: modes, main screen, no mouse reporting, a visible cursor.
 void expect_terminal_restored(const Tmux& t) {
     ASSERT_TRUE(t.wait_for("EXIT="));
-    for (int i = 0; i < 50 && !fs::exists(t.dir() / "after"); ++i)
+    for (int i = 0; i < 100 && slurp(t.dir() / "after").empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(slurp(t.dir() / "before"), slurp(t.dir() / "after"));
     EXPECT_EQ(t.flag("alternate_on"), "0");
