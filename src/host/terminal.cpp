@@ -102,24 +102,29 @@ void set_emergency(const std::string& s) {
 
 constexpr std::array kStopSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kSignalSlots = 65;
+struct sigaction g_previous[kSignalSlots];
 
-void install_signal_handlers() {
+void install(int signal, void (*handler)(int), int flags) {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
-    sa.sa_handler = on_stop_signal;
-    for (int s : kStopSignals) sigaction(s, &sa, nullptr);
-    sa.sa_handler = on_resize_signal;
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGWINCH, &sa, nullptr);
-    sa.sa_handler = on_fatal_signal;
-    sa.sa_flags = SA_RESETHAND;
-    for (int s : kFatalSignals) sigaction(s, &sa, nullptr);
+    sa.sa_handler = handler;
+    sa.sa_flags = flags;
+    sigaction(signal, &sa, &g_previous[signal]);
+    // A signal the parent had ignored (nohup) stays ignored.
+    if (g_previous[signal].sa_handler == SIG_IGN) sigaction(signal, &g_previous[signal], nullptr);
+}
+
+void install_signal_handlers() {
+    for (int s : kStopSignals) install(s, on_stop_signal, 0);
+    install(SIGWINCH, on_resize_signal, SA_RESTART);
+    for (int s : kFatalSignals) install(s, on_fatal_signal, SA_RESETHAND);
 }
 
 void restore_signal_handlers() {
-    for (int s : kStopSignals) signal(s, SIG_DFL);
-    for (int s : kFatalSignals) signal(s, SIG_DFL);
-    signal(SIGWINCH, SIG_DFL);
+    for (int s : kStopSignals) sigaction(s, &g_previous[s], nullptr);
+    for (int s : kFatalSignals) sigaction(s, &g_previous[s], nullptr);
+    sigaction(SIGWINCH, &g_previous[SIGWINCH], nullptr);
 }
 
 // A signal that ends the run: unwinds out of the program to run_terminal.
@@ -261,9 +266,9 @@ Frame TerminalHost::frame() {
 }
 
 void TerminalHost::mark_blank_cells() {
+    if (!pc::bios::video_state(m_).text) return;
     Frame f = frame();
     auto* cells = const_cast<uint8_t*>(f.cells);
-    if (!pc::bios::video_state(m_).text) return;
     for (size_t i = 0; i < size_t(f.rows) * kScreenColumns; ++i)
         if (cells[2 * i] == ' ') cells[2 * i] = 0;
 }
@@ -577,7 +582,9 @@ int run_terminal(const HostOptions& options, const ProgramSetup& setup) {
     }
     if (!fault.empty()) std::cerr << "orvex: " << fault << "\n";
     if (stop_signal) {
+        // The run ends as the signal would have ended it.
         std::fflush(nullptr);
+        signal(stop_signal, SIG_DFL);
         raise(stop_signal);
     }
     return status;
