@@ -161,17 +161,18 @@ void TerminalScreen::draw_margins(const Frame& frame, bool in_border) {
     wchar_t blank[2] = {L' ', L'\0'};
     setcchar(&cc, blank, A_NORMAL, pair_for(style), nullptr);
     for (int r = 0; r < LINES; ++r) {
-        int from = r < frame.rows ? kScreenColumnsShown : 0;
+        int from = r < frame.rows ? frame.columns : 0;
         for (int c = from; c < COLS; ++c) mvadd_wch(r, c, &cc);
     }
 }
 
 void TerminalScreen::draw_all(const Frame& frame, bool margins_in_border) {
-    shown_.assign(size_t(frame.rows) * kScreenColumnsShown, kUnknownCell);
+    shown_.assign(size_t(frame.rows) * size_t(frame.columns), kUnknownCell);
     shown_rows_ = frame.rows;
+    shown_columns_ = frame.columns;
     for (int r = 0; r < frame.rows; ++r)
-        for (int c = 0; c < kScreenColumnsShown; ++c) {
-            size_t i = size_t(r) * kScreenColumnsShown + size_t(c);
+        for (int c = 0; c < frame.columns; ++c) {
+            size_t i = size_t(r) * size_t(frame.columns) + size_t(c);
             uint8_t ch = frame.cells[2 * i], attr = frame.cells[2 * i + 1];
             draw_cell(r, c, ch, attr);
             shown_[i] = uint16_t(ch | attr << 8);
@@ -182,7 +183,7 @@ void TerminalScreen::draw_all(const Frame& frame, bool margins_in_border) {
 
 void TerminalScreen::place_cursor(const Frame& frame) {
     bool visible = frame.cursor_shown && frame.cursor_row >= 0 && frame.cursor_row < frame.rows &&
-                   frame.cursor_column >= 0 && frame.cursor_column < kScreenColumnsShown;
+                   frame.cursor_column >= 0 && frame.cursor_column < frame.columns;
     if (!visible) {
         curs_set(0);
         return;
@@ -225,13 +226,13 @@ void TerminalScreen::render(const Frame& frame) {
         too_small_ = false;
         full_redraw_ = true;
     }
-    if (full_redraw_ || frame.rows != shown_rows_) {
+    if (full_redraw_ || frame.rows != shown_rows_ || frame.columns != shown_columns_) {
         draw_all(frame, true);
         full_redraw_ = false;
     } else {
         for (int r = 0; r < frame.rows; ++r) {
-            size_t row = size_t(r) * kScreenColumnsShown;
-            for (int c = 0; c < kScreenColumnsShown; ++c) {
+            size_t row = size_t(r) * size_t(frame.columns);
+            for (int c = 0; c < frame.columns; ++c) {
                 size_t i = row + size_t(c);
                 uint8_t ch = frame.cells[2 * i], attr = frame.cells[2 * i + 1];
                 uint16_t v = uint16_t(ch | attr << 8);

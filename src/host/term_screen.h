@@ -15,8 +15,9 @@
 namespace host {
 
 struct Frame {
-    const uint8_t* cells = nullptr;  // rows x 80 (character, attribute) pairs, code page 437
+    const uint8_t* cells = nullptr;  // rows x columns (character, attribute) pairs, code page 437
     int rows = 25;
+    int columns = 80;  // 80, or 40 in the 40-column modes
     int cursor_row = 0, cursor_column = 0;
     bool cursor_shown = true;
     bool cursor_block = false;  // a block cursor rather than an underline
@@ -73,6 +74,7 @@ private:
     bool pair_zero_07_ = false;  // pair 0 is 07h (the terminal has no spare pair for it)
     std::vector<uint16_t> shown_;  // character | attribute << 8 of each shown cell; FFFFh unknown
     int shown_rows_ = 0;
+    int shown_columns_ = 0;
     int shown_border_ = -1;
     int shown_cursor_style_ = -1;
     std::string cursor_style_cap_, cursor_reset_cap_;

@@ -250,6 +250,7 @@ Frame TerminalHost::frame() {
     pc::bios::VideoState v = pc::bios::video_state(m_);
     Frame f;
     f.rows = std::clamp(v.rows, 1, kMaxRows);
+    f.columns = std::clamp(v.columns, 1, kScreenColumns);
     f.cells = v.text ? m_.memory().data(pc::linear(v.segment, v.page_offset)) : kBlankScreen.data();
     f.cursor_row = v.cursor_row;
     f.cursor_column = v.cursor_column;
@@ -322,8 +323,9 @@ void TerminalHost::maybe_render(uint64_t real, bool force) {
     if (!screen_) return;
     if (!force && real - last_render_ < kFrameInterval) return;
     Frame f = frame();
-    size_t bytes = size_t(f.rows) * kScreenColumns * 2;
-    bool same = have_last_frame_ && f.rows == last_frame_.rows && f.cursor_row == last_frame_.cursor_row &&
+    size_t bytes = size_t(f.rows) * size_t(f.columns) * 2;
+    bool same = have_last_frame_ && f.rows == last_frame_.rows && f.columns == last_frame_.columns &&
+                f.cursor_row == last_frame_.cursor_row &&
                 f.cursor_column == last_frame_.cursor_column &&
                 f.cursor_shown == last_frame_.cursor_shown && f.cursor_block == last_frame_.cursor_block &&
                 f.border == last_frame_.border && last_cells_.size() == bytes &&
