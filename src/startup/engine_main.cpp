@@ -7,8 +7,10 @@
 #include "services/dos.h"
 #include "services/engine.h"
 #include "startup/key_names.h"
+#include "startup/run_modes.h"
 #include "startup/startup.h"
 #include "mouse/driver_calls.h"
+#include "screens/critical.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
 #include "viewer/history.h"
@@ -63,6 +65,10 @@ void engine_main(Engine& e, int argc, const uint16_t* argv) {
     // 1. A second copy does not install itself over a resident one.
     if (o.stay_resident || o.shell_mode) check_resident_copy(e);
 
+    // 2. From here on disk and printer errors show the Retry/Cancel box and Ctrl-Break ends the run.
+    screens::set_critical_routine(e, screens::device_error_box_routine(e));
+    screens::set_break_handler(e, screens::break_exit_routine(e));
+
     // 3. The manuals.
     if (database::find_databases(e) == 0) fatal_exit(e, StartupText::no_databases);
 
@@ -102,8 +108,8 @@ void engine_main(Engine& e, int argc, const uint16_t* argv) {
     viewer::history_push(e, kExitTopic, first_link, 0, viewer::Transition::none());
     if (!o.exit_after_lookup) viewer::history_push(e, kMainMenuTopic, first_link, 0, viewer::Transition::none());
 
-    // The run modes are not part of the program yet: start-up ends here.
-    terminate(e, 0);
+    // 12. The run mode (run_modes.cpp); none of them returns.
+    choose_run_mode(e);
 }
 
 }  // namespace orvex::startup
