@@ -53,7 +53,7 @@ namespace {
 constexpr uint64_t kFrameInterval = 16'000'000;   // at most ~60 pictures a second
 constexpr uint64_t kLongSleep = 20'000'000;       // a sleep this long is preceded by a picture
 constexpr uint64_t kInputInterval = 2'000'000;    // how often a busy machine looks at the terminal
-constexpr uint64_t kTakeoverInterval = 10'000'000;
+constexpr uint64_t kTakeoverInterval = 10'000'000;  // virtual time between looks at a polling program's screen
 constexpr int kEscapeWaitMs = 25;
 constexpr int kMinRows = 25, kMaxRows = 50;
 constexpr int kMdaCharHeight = 14, kCgaCharHeight = 8;
@@ -194,7 +194,9 @@ private:
     bool delivered_ = false;  // an event went to the machine during this wait
     uint64_t escape_since_ = 0;  // termkey holds a lone Esc since then (real time), or 0
 
-    uint64_t last_render_ = 0, last_input_ = 0, last_takeover_check_ = 0;
+    uint64_t last_render_ = 0, last_input_ = 0;  // real time
+    uint64_t last_takeover_check_ = 0;            // virtual time
+    bool resize_pending_ = true;                  // the row count may differ from the terminal's
     std::vector<uint8_t> last_cells_;
     Frame last_frame_;
     bool have_last_frame_ = false;
@@ -282,7 +284,7 @@ void TerminalHost::reset_model() {
 void TerminalHost::start() {
     mark_blank_cells();
     reset_model();
-    last_input_ = last_render_ = last_takeover_check_ = real_now_ns();
+    last_input_ = last_render_ = real_now_ns();
 }
 
 void TerminalHost::console_output(pc::Machine&, uint8_t ch) {
@@ -407,6 +409,7 @@ void TerminalHost::handle_resize() {
     int lines = 0, columns = 0;
     if (!terminal_size(lines, columns)) return;
     wanted_rows_ = std::clamp(lines, kMinRows, kMaxRows);
+    resize_pending_ = true;
     if (screen_) {
         screen_->resize(lines, columns);
         have_last_frame_ = false;
@@ -415,6 +418,7 @@ void TerminalHost::handle_resize() {
 }
 
 void TerminalHost::apply_resize() {
+    resize_pending_ = false;
     if (!follow_rows_ || wanted_rows_ == 0) return;
     pc::bios::VideoState v = pc::bios::video_state(m_);
     if (!v.text || v.rows == wanted_rows_ || (v.adapter != pc::Adapter::ega && v.adapter != pc::Adapter::vga))
@@ -471,18 +475,18 @@ bool TerminalHost::sleep_on_input(uint64_t until_real) {
     return delivered_;
 }
 
-void TerminalHost::input_point(pc::Machine&, pc::InputPoint kind) {
+void TerminalHost::input_point(pc::Machine& m, pc::InputPoint kind) {
+    // Called at every poll of a busy program: only flags and the machine's own clock are read here.
+    // The terminal itself is read in wait_until, which a running machine reaches every millisecond.
     check_stop();
-    apply_resize();
-    uint64_t real = real_now_ns();
+    if (resize_pending_) apply_resize();
     // A program that waits has finished what it was drawing; one that polls is looked at now and then.
-    if (!screen_ && (kind == pc::InputPoint::halt || real - last_takeover_check_ >= kTakeoverInterval)) {
-        last_takeover_check_ = real;
+    if (!screen_ && (kind == pc::InputPoint::halt || m.now() - last_takeover_check_ >= kTakeoverInterval)) {
+        last_takeover_check_ = m.now();
         check_takeover();
     }
-    if (real - last_input_ >= kInputInterval) pump_input();
-    else feed_keys();
-    flush_text();
+    if (!pending_keys_.empty()) feed_keys();
+    if (!pending_text_.empty()) flush_text();
 }
 
 uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {

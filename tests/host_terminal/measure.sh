@@ -67,3 +67,9 @@ echo "full-screen change: $(bytes_for f) bytes"
 start "$orvex --program COMMAND.COM"
 wait_for ">"
 idle_cpu "COMMAND.COM prompt (DOS input)"
+
+if [ -f "$build/manuals/ORVEX.OX" ]; then
+    start "$orvex --drive M=$build/manuals --env HELPPATH=M:\\\\"
+    sleep 1
+    idle_cpu "ORVEX.EXE title screen (the engine's own key wait)"
+fi
