@@ -9,6 +9,7 @@
 #include "viewer/history.h"
 #include "viewer/page_display.h"
 #include "viewer/page_record.h"
+#include "viewer/print.h"
 #include "viewer/view_loop.h"
 #include "viewer/window.h"
 
@@ -134,8 +135,9 @@ int16_t run_page(Engine& e, int16_t t) {
             return previous_page();
         case kKeyF4:
         case kKeyShiftF4:
-            // Printing is not part of the viewer yet.
-            beep(e);
+            show_printing(e, true);
+            if (!print_topic(e, key == kKeyF4 ? kPrintLinesF4 : kPrintLinesShiftF4)) beep(e);
+            show_printing(e, false);
             break;
         case kKeyF5:
             toggle_window(e);

@@ -2,6 +2,8 @@
 #include "viewer/view_loop.h"
 
 #include "database/loader.h"
+#include "screens/function_menu.h"
+#include "screens/option_menu.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/effects.h"
@@ -54,8 +56,7 @@ int16_t view_loop(Engine& e, int16_t c) {
             c = return_to_page(e);
         }
         if (c == kCommandFunctions) {
-            // The function menu is not part of the viewer yet: the page comes back with the bell.
-            services::beep(e);
+            screens::function_menu(e);
             c = return_to_page(e);
         }
         if (c == kCommandLeave || c == kCommandExit) return c;
@@ -68,8 +69,7 @@ int16_t view_loop(Engine& e, int16_t c) {
             }
         }
         if (c == kCommandOptions) {
-            // The option menu is not part of the viewer yet.
-            services::beep(e);
+            screens::option_menu(e);
             c = return_to_page(e);
             if ((e.g.database.colours.border_attr & kBorderBackground) == 0 && e.g.video.current_save)
                 video::screen_save(e, e.g.video.current_save).border_attr = video::kBlackBorder;

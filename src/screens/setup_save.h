@@ -1,0 +1,26 @@
+// Writing the current colours and options back into the open database file: the 20-byte setup
+// record, in place, so that later runs on the same kind of adapter start with them.
+#pragma once
+
+#include <cstdint>
+
+namespace orvex {
+struct Engine;
+}
+
+namespace orvex::screens {
+
+// Builds the record from the two stored colour sets as loaded, with the set of the present adapter
+// (colour on B800h, else monochrome) replaced by the seven current colours and a 0 spare byte, the
+// current option_flags and printer_filter, and manual_flags and the spare byte as loaded; then writes
+// it at setup_offset. Returns 0, or -1 on any failure (read-only file, critical error, short write).
+//
+// The file is written through a second handle opened for reading and writing, so that the database's
+// own read-only handle stays open and valid whatever happens: page reads go on after a failed save.
+// The record is written in one 20-byte write and read back; when the bytes that arrived differ (a
+// short write, or a write-protected disk answered "ignore" under DOS 2, which DOS then reports as
+// done), the record the file held before is written back and the save fails, so that the file never
+// keeps a partly written record that the program reported as saved.
+int16_t save_setup(Engine& e);
+
+}  // namespace orvex::screens
