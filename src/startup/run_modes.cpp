@@ -112,16 +112,17 @@ void viewer_run(Engine& e, int16_t start) {
     if (r == viewer::kCommandLeave) {
         video::restore_cursor(e, startup_save(e));
         video::set_border(e, saved_border(e));
-        if (o.quiet) {
-            video::restore_screen(e, startup_save(e));
-            terminate(e, 0);
-        }
         const viewer::WindowGeometry& w = e.g.viewer.window;
         if (w.window_mode == viewer::kWindowUpper) {
-            // The page stays in the upper half; the DOS prompt comes up on the rows under it.
+            // The page stays in the upper half and the DOS prompt comes up on the rows under it, also
+            // under /Q1 (which implies /Q): leaving the page there is what F10 and the half window are for.
             blank_row(e, uint16_t(w.frame_bottom + 1));
             blank_row(e, uint16_t(w.frame_bottom + 2));
             video::set_cursor(e, uint16_t(w.frame_bottom + 1), 0);
+            terminate(e, 0);
+        }
+        if (o.quiet) {
+            video::restore_screen(e, startup_save(e));
             terminate(e, 0);
         }
         // The bottom frame line goes, and three line feeds at the foot of the screen lift the page.
