@@ -1,1 +1,162 @@
+// Topic look-up: the word under a saved cursor, the first index entry that starts with the word, the
+// first line recorded for going back to the index, and a whole look-up run to a far topic and back.
 #include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "database/lookup.h"
+#include "manuals.h"
+#include "runs_fixture.h"
+#include "services/arena.h"
+#include "video/adapter.h"
+#include "video/screen_save.h"
+#include "video/text_output.h"
+#include "viewer/page_record.h"
+
+namespace orvex::test {
+namespace {
+
+// An index whose entries lead to topics 3 to 8, in this order.
+const std::string kIndexManual =
+    "@name Index Test\n"
+    "@topic title Title\n Title\n"
+    "@topic index Index\n"
+    " {COPY|copy}\n"
+    " {FILES|files}\n"
+    " {FILE.TXT|filetxt}\n"
+    " {FORMAT|format}\n"
+    " {PRINT|print}\n"
+    " see {PRINTER|printer}S\n"
+    "@topic main Main Menu\n Menu\n"
+    "@topic copy Copy\n Copy\n"
+    "@topic files Files\n Files\n"
+    "@topic filetxt File.txt\n File.txt\n"
+    "@topic format Format\n Format\n"
+    "@topic print Print\n Print\n"
+    "@topic printer Printer\n Printer\n";
+constexpr int16_t kCopy = 3, kFiles = 4, kFileTxt = 5, kFormat = 6, kPrint = 7, kPrinter = 8;
+
+TEST(Lookup, TheWordUnderTheSavedCursor) {
+    struct Case {
+        const char* row;
+        int column;
+        const char* word;  // as looked up (upper-cased)
+        int16_t topic;
+    };
+    const std::string forty = "ABCDEFGHIJABCDEFGHIJABCDEFGHIJABCDEFGHIJ";
+    const Case cases[] = {
+        {"COPY FILES, NOW", 5, "FILES", kFiles},         // the comma ends the word
+        {"COPY FILES, NOW", 4, "COPY", kCopy},           // just after a word still takes it
+        {"COPY FILES, NOW", 10, "FILES", kFiles},        // on the comma after it too
+        {"TYPE file.txt", 11, "FILE.TXT", kFileTxt},     // the full stop belongs to the word
+        {"C:\\DOS\\FORMAT", 7, "FORMAT", kFormat},       // the backslash ends it
+        {"   COPY", 0, "", 0},                           // column 0 on a blank
+        {",,, COPY", 2, "", 0},                          // only delimiters to the left
+        {"COPY", 6, "COPY", kCopy},                      // two blanks after: the word to the left
+        {forty.c_str(), 20, "ABCDEFGHIJABCDEFGHIJABCDEFGHIJA", 0},  // the first 31 letters
+    };
+    EngineRun r;
+    r.put_source(kIndexManual);
+    std::vector<std::pair<std::string, int16_t>> got;
+    EXPECT_EQ(r.run_body("", [&](Engine& e) {
+        video::video_detect(e);
+        const uint16_t save = services::mem_alloc(e, video::screen_save_size(e));
+        e.g.video.current_save = save;
+        for (const Case& c : cases) {
+            video::clear_screen(e, 0x07);
+            video::put_string(e, c.row, 5, 0, 0x07);
+            video::set_cursor(e, 5, uint16_t(c.column));
+            video::save_screen(e, save);
+            e.g.viewer.history_depth = 0;
+            const int16_t t = database::word_at_cursor(e);
+            got.emplace_back(e.g.startup.options.lookup_word, t);
+        }
+    }), 0);
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].first, cases[i].word) << cases[i].row << " @" << cases[i].column;
+        EXPECT_EQ(got[i].second, cases[i].topic) << cases[i].row << " @" << cases[i].column;
+    }
+}
+
+TEST(Lookup, TheFirstEntryThatStartsWithTheWord) {
+    struct Case {
+        const char* word;
+        int16_t topic;
+    };
+    const Case cases[] = {
+        {"PRINT", kPrint}, {"PRINTE", kPrinter}, {"print", kPrint}, {"PRINTERS", kPrinter},
+        {"PRINTERSX", 0},  {"FIL", kFiles},      {"ZIP", 0},        {"", 0},
+    };
+    EngineRun r;
+    r.put_source(kIndexManual);
+    std::vector<int16_t> topics;
+    std::vector<uint16_t> pushed;
+    EXPECT_EQ(r.run_body("", [&](Engine& e) {
+        for (const Case& c : cases) {
+            char word[32];
+            std::strcpy(word, c.word);
+            e.g.viewer.history_depth = 0;
+            topics.push_back(database::lookup_topic(e, word));
+            pushed.push_back(e.g.viewer.history_depth);
+        }
+    }), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(topics.at(i), cases[i].topic) << cases[i].word;
+        EXPECT_EQ(pushed.at(i), cases[i].topic ? 1 : 0) << cases[i].word;
+    }
+}
+
+// An index of `lines` lines with entry A on line 10 and, when there is one, entry B on line 90.
+std::string long_index(int lines) {
+    std::string s = "@name Long\n@topic title Title\n Title\n@topic index Index\n";
+    for (int i = 0; i < lines; ++i) s += i == 10 ? " {AAA|main}\n" : i == 90 ? " {BBB|main}\n" : " -\n";
+    return s + "@topic main Main Menu\n Menu\n";
+}
+
+TEST(Lookup, TheIndexIsRecordedScrolledToShowTheEntry) {
+    struct Case {
+        int lines;
+        const char* word;
+        int16_t first_line;
+    };
+    for (const Case c : {Case{100, "BBB", 79}, Case{100, "AAA", 10}, Case{15, "AAA", 0}}) {
+        SCOPED_TRACE(std::to_string(c.lines) + " " + c.word);
+        EngineRun r;
+        r.put_source(long_index(c.lines));
+        viewer::HistoryEntry entry;
+        uint16_t line = 0;
+        EXPECT_EQ(r.run_body("", [&](Engine& e) {
+            char word[32];
+            std::strcpy(word, c.word);
+            e.g.viewer.history_depth = 0;
+            ASSERT_EQ(database::lookup_topic(e, word), 2);
+            ASSERT_EQ(e.g.viewer.history_depth, 1);
+            entry = e.g.viewer.history[0];
+            line = viewer::link_line(e, uint16_t(e.g.viewer.page.page_buffer + entry.cursor));
+        }), 0);
+        EXPECT_EQ(entry.topic, 1);
+        EXPECT_EQ(entry.first_line, c.first_line);
+        EXPECT_EQ(line, std::string(c.word) == "AAA" ? 10 : 90);
+    }
+}
+
+TEST(Lookup, AFarTopicAndBackToItsIndexEntry) {
+    std::string s = "@name Far\n@topic title Title\n Title\n@topic index Index\n {ALPHA|main}\n {FIFTYSEVEN|#57}\n"
+                    "@topic main Main Menu\n Menu\n";
+    for (int t = 3; t <= 57; ++t) s += "@topic t" + std::to_string(t) + " Topic " + std::to_string(t) + "\n Text\n";
+    OrvexRun r;
+    r.put_source(s);
+    EXPECT_EQ(r.run("fiftyseven", ""), 3);
+    EXPECT_NE(r.row(1).find(" Topic 57 "), std::string::npos) << r.row(1);
+    EXPECT_EQ(r.run("fiftyseven", "Esc"), 3);
+    EXPECT_NE(r.row(1).find(" Index "), std::string::npos) << r.row(1);
+    // The cursor stands on the entry: the link's cells are in the cursor colour, ALPHA's in the link colour.
+    EXPECT_EQ(r.attr(4, 2), 0x70);
+    EXPECT_EQ(r.attr(3, 2), 0x1E);
+    EXPECT_EQ(r.run("fiftyseven", "Esc Esc"), 3);
+    EXPECT_NE(r.row(1).find(" Main Menu "), std::string::npos) << r.row(1);
+}
+
+}  // namespace
+}  // namespace orvex::test
