@@ -35,6 +35,8 @@ void ScriptHost::input_point(pc::Machine& m, pc::InputPoint point) {
         }
     }
     if (point == pc::InputPoint::halt) throw pc::InputExhausted{};
+    if (!spent_at_) spent_at_ = m.now();
+    if (m.now() - *spent_at_ >= kSpentPollGrace) throw pc::InputExhausted{};
 }
 
 void ScriptHost::console_output(pc::Machine&, uint8_t c) {

@@ -4,7 +4,9 @@
 // A step is delivered at the next input point (a poll or a wait) at which the keyboard is empty: the
 // BIOS buffer's head equals its tail and neither the keyboard controller nor the mouse hardware holds
 // anything. `wait:N` holds the steps after it back until N timer ticks have passed. Once the script is
-// spent, a wait with nothing left to deliver throws pc::InputExhausted; polls go on doing nothing.
+// spent, a wait with nothing left to deliver throws pc::InputExhausted. Polls go on doing nothing for
+// kSpentPollGrace of virtual time (so pauses and effects finish), then end the run the same way: a
+// program that animates while it waits for a key (a title screen) polls and never waits.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,9 @@
 #include "pc/machine.h"
 
 namespace host {
+
+// How long a program may go on polling for input after the script is spent.
+constexpr uint64_t kSpentPollGrace = 3'000 * pc::kNanosPerMs;
 
 class ScriptHost : public pc::HostPort {
 public:
@@ -41,6 +46,7 @@ private:
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
     std::optional<uint64_t> hold_until_;  // virtual time before which no step is delivered
+    std::optional<uint64_t> spent_at_;    // virtual time of the first poll after the script was spent
     std::ostream& console_;
     bool pending_cr_ = false;
     bool at_line_start_ = true;

@@ -44,7 +44,7 @@ TEST(Discovery, CurrentDirectoryFirstThenHelppathInOrder) {
     run.put_manual("DDRIVE/MANUALS/D1.OX", compile(manual_source("Drive D manual")));
     run.put_manual("ROOT.OX", compile(manual_source("Root manual")));
     run.put_manual("BIN/PATH.OX", compile(manual_source("Path manual")));
-    EXPECT_EQ(run.orvex(""), 0);
+    EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
     const std::vector<Listed> want = {
         {"Work manual", "C:\\WORK\\WORK.OX"},
         {"Help manual", "C:\\HELP\\H1.OX"},
@@ -58,7 +58,7 @@ TEST(Discovery, CurrentDirectoryFirstThenHelppathInOrder) {
 TEST(Discovery, RootDirectoryGivesOneBackslash) {
     PcRun run;
     run.put_manual("A.OX", compile(manual_source("In the root")));
-    EXPECT_EQ(run.orvex(""), 0);
+    EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
     EXPECT_EQ(manuals(run), (std::vector<Listed>{{"In the root", "C:\\A.OX"}}));
 }
 
@@ -68,14 +68,14 @@ TEST(Discovery, PathOnlyWhenNothingElseGaveAManual) {
         std::filesystem::create_directories(run.root / "EMPTY");
         run.put_manual("BIN/P.OX", compile(manual_source("From PATH")));
         run.put_manual("DOS/Q.OX", compile(manual_source("From PATH too")));
-        EXPECT_EQ(run.orvex(""), 0);
+        EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
         EXPECT_EQ(manuals(run), (std::vector<Listed>{{"From PATH", "C:\\BIN\\P.OX"}, {"From PATH too", "C:\\DOS\\Q.OX"}}));
     }
     {
         PcRun run("WORK", {{"PATH", "C:\\BIN"}});
         run.put_manual("WORK/W.OX", compile(manual_source("Here")));
         run.put_manual("BIN/P.OX", compile(manual_source("From PATH")));
-        EXPECT_EQ(run.orvex(""), 0);
+        EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
         EXPECT_EQ(manuals(run), (std::vector<Listed>{{"Here", "C:\\WORK\\W.OX"}}));
     }
 }
@@ -85,7 +85,7 @@ TEST(Discovery, TwoFilesWithOneManualNameListOnlyTheFirstFound) {
     run.put_manual("A.OX", compile(manual_source("Same")));
     run.put_manual("B.OX", compile(manual_source("Same")));
     run.put_manual("C.OX", compile(manual_source("same")));  // names differ in case: another manual
-    EXPECT_EQ(run.orvex(""), 0);
+    EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
     const auto listed = manuals(run);
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0].name, "Same");
@@ -97,7 +97,7 @@ TEST(Discovery, TheSeventeenthManualIsNotListed) {
     for (int i = 0; i < 16; ++i)
         run.put_manual("M" + std::to_string(i) + ".OX", compile(manual_source("Manual " + std::to_string(i))));
     run.put_manual("MORE/LAST.OX", compile(manual_source("Seventeenth")));
-    EXPECT_EQ(run.orvex(""), 0);
+    EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
     const auto listed = manuals(run);
     EXPECT_EQ(listed.size(), 16u);
     for (const auto& l : listed) EXPECT_NE(l.name, "Seventeenth");
@@ -115,7 +115,7 @@ TEST(Discovery, BadFilesArePassedOverSilently) {
     long_name.insert(long_name.begin() + long(test::layout_of(long_name).name), 49, 'n');
     run.put_manual("LONG.OX", long_name);
     run.put_manual("GOOD.OX", compile(manual_source("Good")));
-    EXPECT_EQ(run.orvex(""), 0);
+    EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
     EXPECT_EQ(manuals(run), (std::vector<Listed>{{"Good", "C:\\GOOD.OX"}}));
     EXPECT_EQ(run.console.out, "");
 }
@@ -143,10 +143,10 @@ TEST(Discovery, MOptionAddsItsManualFirstAndKeepsPathUnsearched) {
     run.put_manual("HELP/DOS.OX", compile(manual_source("DOS manual")));
     run.put_manual("OTHER.OX", compile(manual_source("Other")));
     run.put_manual("BIN/P.OX", compile(manual_source("From PATH")));
-    EXPECT_EQ(run.orvex(" /M=C:\\HELP\\DOS"), 0);
+    EXPECT_EQ(run.orvex(" /M=C:\\HELP\\DOS"), test::kWaitsForInput);
     EXPECT_EQ(manuals(run), (std::vector<Listed>{{"DOS manual", "C:\\HELP\\DOS.OX"}, {"Other", "C:\\OTHER.OX"}}));
     // With the extension, and the manual found again by the search: listed once.
-    EXPECT_EQ(run.orvex(" /M:c:\\other.ox"), 0);
+    EXPECT_EQ(run.orvex(" /M:c:\\other.ox"), test::kWaitsForInput);
     EXPECT_EQ(manuals(run), (std::vector<Listed>{{"Other", "C:\\OTHER.OX"}}));
     EXPECT_EQ(run.orvex(" /M=C:\\NONE"), 1);
     EXPECT_EQ(run.console.out, "Can't find requested hypertext database (/M).\r\n");

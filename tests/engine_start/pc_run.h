@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,11 +46,22 @@ inline void write_file(const fs::path& p, const std::vector<uint8_t>& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
+// Collects what DOS prints. There is no input: a program that waits for a key, or polls for one for
+// more than a second of virtual time, ends the run with pc::InputExhausted.
 class Console : public pc::HostPort {
 public:
     std::string out;
     void console_output(pc::Machine&, uint8_t c) override { out.push_back(char(c)); }
+    void input_point(pc::Machine& m, pc::InputPoint point) override {
+        if (point == pc::InputPoint::halt) throw pc::InputExhausted{};
+        if (!polling_since) polling_since = m.now();
+        if (m.now() - *polling_since > 1000 * pc::kNanosPerMs) throw pc::InputExhausted{};
+    }
+    std::optional<uint64_t> polling_since;
 };
+
+// What orvex() returns when the program reached a screen that waits for the user (the viewer).
+constexpr int kWaitsForInput = -1;
 
 class PcRun {
 public:
@@ -100,11 +112,17 @@ public:
     }
 
     // Runs ORVEX.EXE with `tail` (a DOS command tail, blank first as DOS passes it) and returns its
-    // exit code; console() holds what it printed.
+    // exit code, or kWaitsForInput when it got as far as waiting for the user; console() holds what
+    // it printed.
     int orvex(const std::string& tail) {
         boot();
         console.out.clear();
-        return pc::dos::run_program(*m, "PROBE.EXE", tail);
+        console.polling_since.reset();
+        try {
+            return pc::dos::run_program(*m, "PROBE.EXE", tail);
+        } catch (const pc::InputExhausted&) {
+            return kWaitsForInput;
+        }
     }
 
     // The data segment of the last ORVEX.EXE run, read after it ended.

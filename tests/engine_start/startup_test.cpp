@@ -77,7 +77,7 @@ TEST(Startup, AManualOnTheCurrentDirectoryIsOpenedWithItsColours) {
     run.put_manual("DOCS/GUIDE.OX",
                    test::compile(test::manual_source("Guide", "@colour text=1Fh inverse=70h link=1Eh cursor=70h "
                                                               "border=17h hilite1=1Bh hilite2=1Ah\n")));
-    EXPECT_EQ(run.orvex(""), 0);
+    EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
     DataSegment& g = run.segment();
     EXPECT_EQ(g.database.manual_count, 1);
     EXPECT_STREQ(g.database.db.manual_name, "Guide");
