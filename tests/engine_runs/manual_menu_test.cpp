@@ -39,7 +39,7 @@ TEST(ManualMenu, OneManualShowsTheNoticeAndAnyInputReturns) {
     for (const char* input : {"x", "click:40,10", "rclick:2,2"}) {
         SCOPED_TRACE(input);
         EXPECT_EQ(r.run("", std::string("Enter F6 ") + input), 3);
-        r.expect_screen("main_menu", true);
+        r.expect_screen("main_menu");  // the pointer's cell differs in the attributes
     }
 }
 
