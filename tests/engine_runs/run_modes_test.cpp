@@ -104,6 +104,9 @@ TEST_F(RunModes, WordNotFoundShowsTheBoxBetweenTitleScreens) {
     // Also with /Q the screens are shown.
     EXPECT_EQ(plain.run("shovel /Q", ""), 3);
     plain.expect_screen("lookup_failed_box", true);
+    // A word of 30 letters is shown cut to 26, between apostrophes.
+    EXPECT_EQ(plain.run("abcdefghijklmnopqrstuvwxyzabcd", ""), 3);
+    EXPECT_EQ(plain.cells(12, 24, 32), "│ 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' │");
 }
 
 TEST_F(RunModes, WordNotFoundWithExitAfterLookupEndsAtOnce) {
