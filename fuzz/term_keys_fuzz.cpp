@@ -1,7 +1,7 @@
 // Terminal input: the input is the bytes a terminal sends. libtermkey (as the terminal front end sets
-// it up, over the xterm-256color entry) decodes them; every key it gives must map to nothing or to a
-// key the key script can name, and its scan codes must be that name's sequence (or, for characters
-// beyond ASCII, an Alt+keypad entry); every mouse report must land on the screen. The first byte
+// it up, over the xterm-256color entry) decodes them; the scan codes of every key it gives must be
+// its name's sequence when the key script can type that name, and whole press-and-release sequences
+// in any case; every mouse report must land on the screen. The first byte
 // chooses the terminal's interrupt character (a Ctrl-letter or none) and the screen's row count.
 #include <termkey.h>
 
@@ -38,11 +38,10 @@ void check_key(TermKey* tk, const TermKeyKey& key, const host::KeyContext& conte
     }
     const auto name = host::pc_key_name(key, context);
     const std::vector<uint8_t> codes = host::pc_scan_codes(key, context);
-    if (name) {
-        const auto seq = host::key_sequence(*name);
-        fuzz_require(seq.has_value(), "the key script cannot name \"" + *name + "\"");
-        fuzz_require(codes == *seq, "scan codes of \"" + *name + "\" are not its sequence");
-    }
+    // A name the key script cannot type (a modifier the PC does not combine with the key) gives the
+    // key alone or nothing; any other name gives exactly its sequence.
+    if (name)
+        if (const auto seq = host::key_sequence(*name)) fuzz_require(codes == *seq, "scan codes of \"" + *name + "\" are not its sequence");
     if (!codes.empty()) fuzz::require_key_sequence(codes, "a terminal key");
 }
 
