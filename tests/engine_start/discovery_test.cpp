@@ -114,6 +114,10 @@ TEST(Discovery, BadFilesArePassedOverSilently) {
     auto long_name = compile(manual_source("n"));
     long_name.insert(long_name.begin() + long(test::layout_of(long_name).name), 49, 'n');
     run.put_manual("LONG.OX", long_name);
+    // Cut short after its header: the topic table points past the end of the file.
+    auto cut = compile(manual_source("Truncated"));
+    cut.resize(test::layout_of(cut).end + 2);
+    run.put_manual("CUT.OX", cut);
     run.put_manual("GOOD.OX", compile(manual_source("Good")));
     EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
     EXPECT_EQ(manuals(run), (std::vector<Listed>{{"Good", "C:\\GOOD.OX"}}));

@@ -66,3 +66,24 @@ TEST_F(Binary, CommandComEchoesHelloAndExits) {
 }
 
 }  // namespace
+
+// Headless time is virtual only: the same script over the same manuals gives the same screens, also
+// in the middle of the title screen's animation and of page-change effects, however busy the host is.
+TEST_F(Binary, HeadlessRunsAreDeterministic) {
+    const char* build = std::getenv("ORVEX_BUILD");
+    std::string manuals = std::string(build ? build : ".") + "/manuals";
+    ASSERT_TRUE(std::filesystem::exists(manuals + "/ORVEX.OX")) << manuals;
+    const std::string common = "--headless --drive M=" + manuals + " --env 'HELPPATH=M:\\' ";
+    const char* scripts[] = {
+        "--keys 'wait:7'",                          // ends while the title screen animates
+        "--keys 'Enter Down Down Enter wait:1 F3 wait:1 + - Esc'",
+    };
+    for (const char* keys : scripts) {
+        Result a = run(common + keys + " --screen - --attrs -");
+        Result b = run(common + keys + " --screen - --attrs -");
+        EXPECT_EQ(a.status, 3) << keys;
+        EXPECT_EQ(a.status, b.status) << keys;
+        EXPECT_EQ(a.out, b.out) << keys;
+        EXPECT_GT(a.out.size(), 25u * 80u) << keys;
+    }
+}
