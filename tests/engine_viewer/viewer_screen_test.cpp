@@ -376,11 +376,11 @@ TEST(ViewerHistory, ARestoredEntryIsPulledBackWhenTheWindowGrew) {
     EXPECT_EQ(v.o.viewer.view.cursor, v.o.viewer.page.last_link);
 }
 
-// F1 and F7 come back with the bell until their menus exist; F6 with one manual shows its notice and
-// F8 the about box, each until a key.
+// F1 (the function menu) and F7 (the Option Menu) left with Esc, F6 with one manual shows its notice
+// and F8 the about box, each until a key.
 TEST(ViewerHistory, MenusReturnToThePageWhereItWasLeft) {
     Viewer v;
-    v.keys("Down Down Enter PgDn F1 F7 F6 Enter F8 Enter");
+    v.keys("Down Down Enter PgDn F1 Esc F7 Esc F6 Enter F8 Enter");
     EXPECT_NE(v.screen[1].find("No links"), std::string::npos);
     EXPECT_EQ(v.o.viewer.view.first_line, 9);
     EXPECT_EQ(v.o.viewer.history_depth, 2);
@@ -393,6 +393,9 @@ struct EffectLog {
     std::vector<std::string> kinds;
     void watch(ViewerRun& run) {
         run.on_input_point = [this](pc::Machine& m) {
+            // The function menu's and the Option Menu's boxes over the page are no page-change effect.
+            const auto corner = [&](int row, int col) { return m.memory().read8(pc::linear(0xB800, uint16_t((row * 80 + col) * 2))); };
+            if (corner(2, 4) == 0xDA || corner(3, 24) == 0xDA) return;
             int blank = 0, letters = 0;
             bool first_blank = true, last_blank = true;
             for (int row = 4; row <= 23; ++row)
@@ -439,8 +442,9 @@ TEST(ViewerEffects, LinksZoomMenusComeBackWithASweepAndF2Clears) {
     };
     const std::vector<Case> cases = {
         {"Enter", {"zoom"}},
-        {"F1", {"right-to-left"}},
-        {"F7", {"right-to-left"}},
+        // The menus close by drawing the frame, which clears the window: the sweep back runs over blanks.
+        {"F1 Esc", {}},
+        {"F7 Esc", {}},
         {"F2", {}},
     };
     for (const Case& c : cases) {
@@ -458,7 +462,7 @@ TEST(ViewerEffects, DisablePagingZoomOnlyClears) {
     EffectLog log;
     log.watch(v);
     v.start.topic = kFull;
-    v.keys("+ Esc Enter Esc F1");
+    v.keys("+ Esc Enter Esc F1 Esc");
     EXPECT_EQ(log.kinds, Kinds{});
     EXPECT_EQ(v.o.viewer.history_depth, 1);
     EXPECT_NE(v.screen[1].find("Full"), std::string::npos);
