@@ -2,6 +2,7 @@
 // run of COMMAND.COM. ORVEX_BUILD (set by CTest) is the build directory holding the binary.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -21,9 +22,9 @@ std::string orvex_binary() {
     return std::string(build ? build : ".") + "/orvex";
 }
 
-Result run(const std::string& args) {
+Result run(const std::string& args, const std::string& cwd = "/tmp") {
     Result r;
-    std::string command = "cd /tmp && '" + orvex_binary() + "' " + args + " 2>&1";
+    std::string command = "cd '" + cwd + "' && '" + orvex_binary() + "' " + args + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buffer;
@@ -74,16 +75,21 @@ TEST_F(Binary, HeadlessRunsAreDeterministic) {
     std::string manuals = std::string(build ? build : ".") + "/manuals";
     ASSERT_TRUE(std::filesystem::exists(manuals + "/ORVEX.OX")) << manuals;
     const std::string common = "--headless --drive M=" + manuals + " --env 'HELPPATH=M:\\' ";
+    // An empty working directory, so that only the bundled manuals are found.
+    const std::filesystem::path cwd =
+        std::filesystem::temp_directory_path() / ("orvex-determinism-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(cwd);
     const char* scripts[] = {
         "--keys 'wait:7'",                          // ends while the title screen animates
         "--keys 'Enter Down Down Enter wait:1 F3 wait:1 + - Esc'",
     };
     for (const char* keys : scripts) {
-        Result a = run(common + keys + " --screen - --attrs -");
-        Result b = run(common + keys + " --screen - --attrs -");
+        Result a = run(common + keys + " --screen - --attrs -", cwd.string());
+        Result b = run(common + keys + " --screen - --attrs -", cwd.string());
         EXPECT_EQ(a.status, 3) << keys;
         EXPECT_EQ(a.status, b.status) << keys;
         EXPECT_EQ(a.out, b.out) << keys;
         EXPECT_GT(a.out.size(), 25u * 80u) << keys;
     }
+    std::filesystem::remove_all(cwd);
 }
