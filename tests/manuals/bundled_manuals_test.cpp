@@ -8,7 +8,9 @@
 // first match wins, and only 31 characters of a word are used.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -151,3 +153,23 @@ TEST(BundledManuals, MainMenusReachEveryTopicAndTitlePagesFitTheTitleScreen) {
 }
 
 }  // namespace
+
+// The dumper and the compiler as a user runs them: oxdump of each bundled database compiles back
+// with oxc into the same bytes.
+TEST(BundledManuals, OxdumpRoundTripsByteForByte) {
+    const std::string build = ORVEX_BUILD_DIR;
+    const std::string dir = testing::TempDir();
+    for (const char* name : {"ORVEX", "SHELL"}) {
+        const std::string db = build + "/manuals/" + name + ".OX";
+        const std::string source = dir + name + ".oxs", again = dir + name + ".OX";
+        ASSERT_EQ(std::system(("'" + build + "/tools/oxdump' '" + db + "' > '" + source + "'").c_str()), 0) << db;
+        ASSERT_EQ(std::system(("'" + build + "/tools/oxc' --werror -o '" + again + "' '" + source + "'").c_str()), 0);
+        auto slurp = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        const std::string original = slurp(db);
+        EXPECT_FALSE(original.empty()) << db;
+        EXPECT_EQ(slurp(again), original) << name;
+    }
+}
