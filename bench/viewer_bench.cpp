@@ -87,10 +87,10 @@ void in_viewer(const std::function<void(Engine&)>& body) {
     }
     host::ParsedOptions p = host::parse_host_options({"--headless", "--no-mouse", "--drive", "C=" + dir.string()},
                                                      host::HostEnvironment{{{"PATH", "C:\\"}}, dir.string()});
-    std::ostringstream out;
-    host::ScriptHost script({}, out);
+    // No input at all: the effects' delays poll and run their full length.
+    pc::HostPort quiet;
     std::unique_ptr<pc::Machine> m = host::make_machine(p.options, pc::ClockMode::headless);
-    m->set_host(&script);
+    m->set_host(&quiet);
     host::boot_machine(*m);
     pc::dos::register_program(*m, "BENCH.EXE", [&](pc::Machine& mm, pc::Cpu& cpu) {
         const uint16_t psp = cpu.ds;
