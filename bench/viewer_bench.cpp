@@ -17,7 +17,6 @@
 #include "database/loader.h"
 #include "host/boot.h"
 #include "host/options.h"
-#include "host/script_host.h"
 #include "pc/dos/dos.h"
 #include "services/arena.h"
 #include "services/engine.h"
