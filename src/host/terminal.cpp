@@ -43,6 +43,7 @@
 #include "host/term_screen.h"
 #include "pc/bda.h"
 #include "pc/bios/bios.h"
+#include "pc/bios/video.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 
@@ -149,8 +150,10 @@ public:
     bool open_input(std::string& error);
     // After boot: the screen as the program will find it.
     void start();
-    // The run is over (the program ended, or a signal stopped it): the terminal as the PC left it.
-    void finish();
+    // The run is over: the terminal as the PC left it. `cut_short` when a signal or a machine fault
+    // ended the run before the program did: a picture then stays with the shell's cursor on the line
+    // below it, since the program never placed its cursor for the prompt.
+    void finish(bool cut_short);
     // Gives the keyboard back: termkey stopped, the terminal's modes as they were at the start.
     void close();
 
@@ -417,15 +420,31 @@ void TerminalHost::handle_resize() {
     }
 }
 
+// The new row count comes in the way loading a font of another height does on an EGA or VGA: the
+// text in video memory stays where it was, rows that come into view are blank, and the cursor, its
+// shape and the border are kept. A program cannot tell that the terminal changed, so clearing its
+// screen (as a mode set would) would leave it showing only what it draws afterwards.
 void TerminalHost::apply_resize() {
     resize_pending_ = false;
     if (!follow_rows_ || wanted_rows_ == 0) return;
     pc::bios::VideoState v = pc::bios::video_state(m_);
     if (!v.text || v.rows == wanted_rows_ || (v.adapter != pc::Adapter::ega && v.adapter != pc::Adapter::vga))
         return;
+    size_t row_bytes = size_t(v.columns) * 2;
+    const uint8_t* shown = m_.memory().data(pc::linear(v.segment, v.page_offset));
+    std::vector<uint8_t> kept(shown, shown + size_t(v.rows) * row_bytes);
+    uint8_t mode = pc::BiosData::at(m_.memory()).video_mode;
+
     pc::bios::set_text_rows(m_, wanted_rows_);
+    pc::bios::VideoState now = pc::bios::video_state(m_);
+    if (!screen_) mark_blank_cells();
+    uint8_t* cells = m_.memory().data(pc::linear(now.segment, now.page_offset));
+    if (now.mode == mode && now.columns == v.columns)
+        std::memcpy(cells, kept.data(), size_t(std::min(v.rows, now.rows)) * row_bytes);
+    pc::bios::set_cursor_shape(m_, v.cursor_shape);
+    pc::bios::set_cursor_position(m_, 0, uint8_t(std::min<int>(v.cursor_row, now.rows - 1)), v.cursor_column);
+    pc::bios::set_border(m_, v.border);
     if (!screen_) {
-        mark_blank_cells();
         reset_model();
     } else {
         have_last_frame_ = false;
@@ -508,7 +527,7 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
     }
 }
 
-void TerminalHost::finish() {
+void TerminalHost::finish(bool cut_short) {
     flush_text();
     Frame f = frame();
     bool untouched = model_.matches(f.cells, f.rows, f.cursor_row, f.cursor_column);
@@ -519,6 +538,11 @@ void TerminalHost::finish() {
     if (untouched && screen_->has_alternate_screen()) {
         screen_->leave_to_terminal();
         std::fwrite(later_text_.data(), 1, later_text_.size(), stdout);
+    } else if (cut_short) {
+        f.cursor_row = f.rows - 1;
+        f.cursor_column = 0;
+        screen_->leave_with_picture(f);
+        std::fputs("\r\n", stdout);  // output post-processing is still off: CR LF by hand
     } else {
         screen_->leave_with_picture(f);
     }
@@ -575,7 +599,7 @@ int run_terminal(const HostOptions& options, const ProgramSetup& setup) {
         status = kExitMachineFault;
     }
     try {
-        host.finish();
+        host.finish(stop_signal != 0 || !fault.empty());
     } catch (const std::exception& e) {
         if (fault.empty()) fault = e.what();
     }

@@ -1,144 +1,27 @@
-// End-to-end tests of the terminal front end: the orvex binary and the fixture program (PAINT.COM, see
-// terminal_fixture.cpp) run in a detached tmux server each, with TERM=tmux-256color and LANG=C.UTF-8;
-// keys go in with send-keys, and what a user sees comes back with capture-pane. Each test runs its
-// program from a small shell script that marks the terminal before and after it, so that the state
-// the program leaves the terminal in can be read off the pane and from tmux's own flags.
+// End-to-end tests of the terminal front end with its fixture program (PAINT.COM, see
+// terminal_fixture.cpp) and COMMAND.COM: each runs in a detached tmux server (tmux_session.h); keys go
+// in with send-keys, and what a user sees comes back with capture-pane. Each test runs its program
+// from a small shell script that marks the terminal before and after it, so that the state the
+// program leaves the terminal in can be read off the pane and from tmux's own flags. The engine itself
+// is driven the same way in engine_e2e_test.cpp.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tmux_session.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using namespace e2e;
 
-std::string build_dir() {
-    const char* b = std::getenv("ORVEX_BUILD");
-    return b ? b : ".";
-}
-
-std::string quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-std::vector<std::string> split_lines(const std::string& s) {
-    std::vector<std::string> lines;
-    std::istringstream in(s);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
-}
-
-// One tmux server with one pane running `script` through sh.
-class Tmux {
-public:
-    Tmux(int width, int height, const std::string& script) {
-        static int counter = 0;
-        socket_ = "orvex-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-        dir_ = fs::temp_directory_path() / socket_;
-        fs::create_directories(dir_);
-        std::string command = "env LANG=C.UTF-8 TERM=tmux-256color DIR=" + quote(dir_.string()) + " sh -c " +
-                              quote(script + "; exec sleep 600");
-        tmux("-f /dev/null new-session -d -x " + std::to_string(width) + " -y " + std::to_string(height) + " " +
-             quote(command));
-        tmux("set -g escape-time 0");
-    }
-    ~Tmux() {
-        tmux("kill-server");
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-
-    std::string tmux(const std::string& args) const { return run("tmux -L " + socket_ + " " + args + " 2>&1"); }
-    void keys(const std::string& names) const { tmux("send-keys " + names); }
-    void literal(const std::string& bytes) const { tmux("send-keys -l " + quote(bytes)); }
-    std::string screen() const { return tmux("capture-pane -p"); }
-    std::string colours() const { return tmux("capture-pane -p -e"); }
-    std::vector<std::string> rows() const { return split_lines(screen()); }
-    std::string flag(const std::string& name) const {
-        std::string v = tmux("display -p " + quote("#{" + name + "}"));
-        while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
-        return v;
-    }
-    const fs::path& dir() const { return dir_; }
-
-    // Waits (at most 10 s) until the pane shows `text`.
-    bool wait_for(const std::string& text) const {
-        for (int i = 0; i < 200; ++i) {
-            if (screen().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
-    }
-    // The pid of the program the pane's shell runs.
-    int child_pid() const {
-        std::string shell = flag("pane_pid");
-        std::string out = run("pgrep -P " + shell);
-        return std::atoi(out.c_str());
-    }
-
-private:
-    std::string socket_;
-    fs::path dir_;
-};
-
-std::string orvex() { return quote(build_dir() + "/orvex"); }
 std::string fixture() { return quote(build_dir() + "/tests/host_terminal/terminal_fixture"); }
-
-// The shell around a program: a line before it, the terminal's modes before and after, its status.
-std::string wrapped(const std::string& program) {
-    return "printf 'BEFORE\\n'; stty -g > \"$DIR/before\"; " + program +
-           "; echo \"EXIT=$?\"; stty -g > \"$DIR/after\"";
-}
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-int row_of(const std::vector<std::string>& rows, const std::string& text) {
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].find(text) != std::string::npos) return int(i);
-    return -1;
-}
-
-// The terminal is as the shell had it: modes, main screen, no mouse reporting, a visible cursor.
-void expect_terminal_restored(const Tmux& t) {
-    ASSERT_TRUE(t.wait_for("EXIT="));
-    for (int i = 0; i < 100 && slurp(t.dir() / "after").empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(slurp(t.dir() / "before"), slurp(t.dir() / "after"));
-    EXPECT_EQ(t.flag("alternate_on"), "0");
-    EXPECT_EQ(t.flag("mouse_any_flag"), "0");
-    EXPECT_EQ(t.flag("mouse_sgr_flag"), "0");
-    EXPECT_EQ(t.flag("cursor_flag"), "1");
-    EXPECT_EQ(t.flag("keypad_cursor_flag"), "0");
-    EXPECT_EQ(t.flag("keypad_flag"), "0");
-}
 
 TEST(TerminalE2E, CommandInterpreterRunsAsOrdinaryText) {
     Tmux t(80, 25, "cd \"$DIR\"; " + wrapped(orvex() + " --program COMMAND.COM"));
