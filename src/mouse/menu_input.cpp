@@ -53,6 +53,9 @@ services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current,
             wait_for_input(e);
             continue;
         }
+        // A press can arrive during the key check, with no move before it: the highlight follows it
+        // first, so that the caller, which acts on the highlighted zone, acts on the one clicked.
+        menu_hover(e, table, current, highlight, normal);
         services::KeyCode k;
         if (buttons == kButtonRight) {
             zone_track(e, e.g.mouse.whole_screen_zone, kButtonRight);

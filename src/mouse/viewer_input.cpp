@@ -81,6 +81,9 @@ services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor) {
         viewer_hover(e, view, cursor);
         if (services::key_waiting(e)) return services::read_key(e);
         const uint16_t buttons = s.mouse_buttons;
+        // A press can arrive during the key check, with no move before it: the cursor and zone 1
+        // follow it first, so that a click on a hyperlink follows that hyperlink.
+        if (buttons != 0) viewer_hover(e, view, cursor);
         services::KeyCode k = 0;
         if (buttons == 0) {
             s.repeat_count = 0;

@@ -82,15 +82,6 @@ void set_zone_enabled(mouse::HotZone& z, bool enabled) {
     z.flags = uint16_t(enabled ? z.flags & ~mouse::kZoneDisabled : z.flags | mouse::kZoneDisabled);
 }
 
-// The first enabled zone that holds the pointer's cell, or `otherwise`.
-uint16_t zone_under_pointer(Engine& e, const mouse::HotZone* zones, uint16_t otherwise) {
-    const mouse::MouseState& m = e.g.mouse.state;
-    for (int i = 1; i <= mouse::zone_count(zones); ++i)
-        if (!(zones[i].flags & mouse::kZoneDisabled) && mouse::zone_contains(zones[i], m.mouse_col, m.mouse_row))
-            return uint16_t(i);
-    return otherwise;
-}
-
 ColourItem& item_of(Engine& e, uint16_t item) { return e.g.screens.editor.items[item - 1]; }
 
 uint8_t wrap_up(uint8_t value, uint8_t highest) { return value >= highest ? 0 : uint8_t(value + 1); }
@@ -189,10 +180,9 @@ uint16_t colour_screen(Engine& e) {
                             info.may_blink ? kBright : kInvisible);
 
         uint16_t zone = item;
+        // menu_input leaves `zone` on the zone a click was made on, so the click's item or colour is
+        // read from it.
         const KeyCode k = mouse::menu_input(e, zones, zone, kSelected, kBright);
-        // A click answers for the zone it was released on, even when the pointer came onto it in the
-        // same report as the press, before the highlight could follow it there.
-        if (k == kKeyLabelClick || k == kKeyMarkerClick) zone = zone_under_pointer(e, zones, zone);
         video::put_string(e, kMarkerEmpty, kMarkerRow, marker_column(value), kBright);
         if (zone >= 1 && zone <= kLastItemZone) item = zone;
         else if (zone >= mouse::kFirstColourMarkerZone && zone <= kLastMarkerZone)

@@ -73,6 +73,20 @@ TEST(OptionMenu, LeavingWithoutApplyingChangesNothing) {
     }
 }
 
+// A click with no move before it acts on the line clicked, not on the highlighted one.
+TEST(OptionMenu, AClickWithNoMoveBeforeItTakesTheLineClicked) {
+    MenuRun toggled, colours;
+    toggled.put_source(manual());
+    colours.put_source(manual());
+    toggled.run_orvex("F7 click:30,10");  // "disable paging zoom"
+    EXPECT_EQ(toggled.cells(10, 46, 6), "[yes] ");
+    EXPECT_EQ(toggled.cells(6, 26, 26), "      select colors       ");
+    EXPECT_EQ(toggled.attr(10, 40), 0x0F);
+    EXPECT_EQ(toggled.attr(8, 40), 0x70);
+    colours.run_orvex("F7 Down click:30,6");  // "select colors" from the second line
+    EXPECT_EQ(colours.cells(23, 5, 16), "[Enter=continue]");
+}
+
 TEST(OptionMenu, BlackAndWhiteKeepsTheHyperlinksBlink) {
     MenuRun run;
     run.put_source(manual("10 70 9E 70 17 9B 9A 00"));  // hyperlink and hilites blink

@@ -166,6 +166,36 @@ TEST_F(MenuFixture, HighlightFollowsThePointerAndStaysOffZones) {
     EXPECT_EQ(p.attr(6, 30), 0x70);
 }
 
+// A click that comes with no move before it: the highlight goes to the zone clicked, since the caller
+// acts on the highlighted zone. It is pressed during the key check, after the hover has looked.
+TEST_F(MenuFixture, ClickWithNoMoveBeforeItHighlightsTheZoneClicked) {
+    struct Case {
+        const char* name;
+        const mouse::HotZone* table;
+        uint16_t from;
+        int col, row;
+        KeyCode key;
+        uint16_t zone;
+    } cases[] = {
+        {"option menu line 3", option_zones(), 1, 30, 9, 13, 3},
+        {"option menu line 8", option_zones(), 3, 40, 16, 13, 8},
+        {"colour marker 5", p.g().mouse.colour_zones, 1, 29, 6, 2, 22},
+        {"colour item 7", p.g().mouse.colour_zones, 22, 20, 19, 1, 7},
+        {"F6 key cap", p.g().mouse.function_key_zones, 1, 43, 10, -64, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = c.from;
+        p.port.mouse(c.col, c.row, 1).mouse(c.col, c.row, 0);
+        EXPECT_EQ(input(c.table), c.key);
+        EXPECT_EQ(current, c.zone);
+        const mouse::HotZone& z = c.table[c.zone];
+        EXPECT_EQ(p.attr(z.top, z.right), 0x0F);
+        const mouse::HotZone& old = c.table[c.from];
+        EXPECT_EQ(p.attr(old.top, old.right), 0x70);
+    }
+}
+
 TEST_F(MenuFixture, DisabledZoneIsPassedOver) {
     // Zone 1 lies over zone 2 but is disabled: zone 2 highlights and answers.
     const mouse::HotZone table[] = {
@@ -371,6 +401,24 @@ TEST_F(ViewerFixture, HoverMovesTheCursorAndZoneOne) {
     p.port.mouse(40, 12, 0).mouse(40, 12, 1).mouse(40, 12, 0).key(scan::kA);
     EXPECT_EQ(input(), 'a');
     EXPECT_EQ(cursor, 100);
+}
+
+// A click on a hyperlink that is not the cursor, with no move before it: the press arrives during the
+// key check, and the cursor and zone 1 follow it before the zones are searched.
+TEST_F(ViewerFixture, ClickWithNoMoveBeforeItFollowsTheLinkClicked) {
+    auto& c = p.g().database.colours;
+    c.link_attr = 0x0F;
+    c.cursor_attr = 0x4E;
+    view.links = {{100, {2, 10, 5}}, {200, {2, 20, 4}}};
+    p.port.mouse(12, 5, 0).key(scan::kA);
+    EXPECT_EQ(input(), 'a');
+    ASSERT_EQ(cursor, 100);
+
+    p.port.mouse(22, 5, 1).mouse(22, 5, 0);
+    EXPECT_EQ(input(), 13);
+    EXPECT_EQ(cursor, 200);
+    EXPECT_EQ(p.attr(5, 21), 0x4E);
+    EXPECT_EQ(p.attr(5, 11), 0x0F);
 }
 
 }  // namespace

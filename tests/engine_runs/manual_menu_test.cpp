@@ -67,7 +67,8 @@ TEST(ManualMenu, ThreeManualsInSevenRowsWithAWrappingBar) {
 TEST(ManualMenu, ChoosingAManualOpensItsMainMenuAndTheBarStaysOnIt) {
     OrvexRun r;
     put_three(r);
-    for (const char* choose : {"Down Enter", "move:30,7 click:30,7"}) {
+    // A click that comes with no move before it takes the row clicked, not the one the bar is on.
+    for (const char* choose : {"Down Enter", "move:30,7 click:30,7", "click:30,7"}) {
         SCOPED_TRACE(choose);
         EXPECT_EQ(r.run("", std::string("Enter F6 ") + choose), 3);
         EXPECT_EQ(r.row(0).find("═ Beta Manual ═"), 3u) << r.row(0);

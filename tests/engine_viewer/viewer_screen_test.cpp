@@ -485,6 +485,7 @@ TEST(ViewerMouse, ClicksFollowLinksPageScrollAndGoBack) {
     };
     const std::vector<Case> cases = {
         {"move:3,6 click:3,6", "Links", 0, 2},           // the Links entry of the Main Menu
+        {"click:3,7", "Columns", 0, 2},                  // a click with no move before it: that link
         {"click:79,10", "Exact", 0, 2},                  // the right side: next page
         {"click:0,10", "Index", 0, 1},                   // the left side on the Main Menu: the index
         {"Down Down Enter wait:4 click:40,24", "No links", 1, 2},          // the bottom frame line: one line
