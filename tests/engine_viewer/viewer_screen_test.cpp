@@ -387,33 +387,68 @@ TEST(ViewerHistory, MenusReturnToThePageWhereItWasLeft) {
 }
 
 // Watches the page-change effects on the two full pages: at every input point, whether the text
-// rows below the link line hold some of their letters and some blanks, and if so whether column 1 or
-// column 78 is wholly blank already (a sweep) or neither or both (a zoom).
+// rows below the link line hold some of their letters and some blanks, and if so whether the window's
+// left end or its right end is wholly blank already (a sweep) or neither or both (a zoom). While a menu's box is up
+// (the function menu's, the Option Menu's or the Manual Selection Menu's) nothing is logged.
+//
+// The menus close by drawing the frame, which blanks the window, so the effect that brings the page
+// back runs over blanks and cannot be seen. With `probe` set, the first time the window is seen blank
+// in its frame after a box, the full page's letters are written into it, so that the effect running
+// over it shows which one it is.
 struct EffectLog {
     std::vector<std::string> kinds;
+    bool probe = false;
+    int probes = 0;
     void watch(ViewerRun& run) {
         run.on_input_point = [this](pc::Machine& m) {
-            // The function menu's and the Option Menu's boxes over the page are no page-change effect.
-            const auto corner = [&](int row, int col) { return m.memory().read8(pc::linear(0xB800, uint16_t((row * 80 + col) * 2))); };
-            if (corner(2, 4) == 0xDA || corner(3, 24) == 0xDA) return;
+            const auto cell = [&](int row, int col) -> uint8_t {
+                return m.memory().read8(pc::linear(0xB800, uint16_t((row * 80 + col) * 2)));
+            };
+            if (cell(2, 4) == 0xDA || cell(3, 24) == 0xDA || cell(3, 19) == 0xDA) {
+                armed_ = probe;
+                return;
+            }
+            if (armed_ && window_blank(cell)) {
+                armed_ = false;
+                ++probes;
+                for (int row = 4; row <= 23; ++row)
+                    for (int col = 1; col <= 78; ++col)
+                        m.memory().write8(pc::linear(0xB800, uint16_t((row * 80 + col) * 2)), uint8_t('a' + (row - 3)));
+                return;
+            }
             int blank = 0, letters = 0;
-            bool first_blank = true, last_blank = true;
-            for (int row = 4; row <= 23; ++row)
-                for (int col = 1; col <= 78; ++col) {
-                    const uint8_t ch = m.memory().read8(pc::linear(0xB800, uint16_t((row * 80 + col) * 2)));
+            bool column_blank[80];
+            for (int col = 1; col <= 78; ++col) {
+                column_blank[col] = true;
+                for (int row = 4; row <= 23; ++row) {
+                    const uint8_t ch = cell(row, col);
                     const bool b = ch == ' ';
                     blank += b;
                     letters += ch == 'a' + (row - 3);
-                    if (col == 1 && !b) first_blank = false;
-                    if (col == 78 && !b) last_blank = false;
+                    if (!b) column_blank[col] = false;
                 }
+            }
             // A few matching letters are page text of another page, not the full page being replaced.
             if (blank == 0 || letters < 78) return;
-            const std::string kind = first_blank && !last_blank   ? "left-to-right"
-                                     : last_blank && !first_blank ? "right-to-left"
-                                                                  : "zoom";
+            // An end of the window counts as swept when one of its two outer columns is wholly blank:
+            // a probe written after the sweep's first column gives that column back its letters.
+            const bool left_end = column_blank[1] || column_blank[2];
+            const bool right_end = column_blank[77] || column_blank[78];
+            const std::string kind = left_end && !right_end   ? "left-to-right"
+                                     : right_end && !left_end ? "right-to-left"
+                                                              : "zoom";
             if (kinds.empty() || kinds.back() != kind) kinds.push_back(kind);
         };
+    }
+
+private:
+    bool armed_ = false;
+    template <typename Cell>
+    static bool window_blank(const Cell& cell) {
+        for (int row = 3; row <= 23; ++row)
+            for (int col = 1; col <= 78; ++col)
+                if (cell(row, col) != ' ') return false;
+        return cell(0, 0) == 0xD5 && cell(24, 79) == 0xBE;  // in a whole frame
     }
 };
 
@@ -435,35 +470,51 @@ TEST(ViewerEffects, SweepsForPagingAndTheirMirrorsOnGoBack) {
     EXPECT_EQ(mlog.kinds, (Kinds{"left-to-right", "right-to-left"}));
 }
 
+// What the user sees: a link zooms; a menu's box gives way to the blank window in its frame and then
+// the page, with no effect to be seen; F2 clears. The probe shows the right-to-left sweep that runs
+// over the blank window when a menu hands the page back through the history.
 TEST(ViewerEffects, LinksZoomMenusComeBackWithASweepAndF2Clears) {
     struct Case {
         const char* keys;
-        Kinds kinds;
+        Kinds seen;
+        Kinds probed;
     };
     const std::vector<Case> cases = {
-        {"Enter", {"zoom"}},
-        // The menus close by drawing the frame, which clears the window: the sweep back runs over blanks.
-        {"F1 Esc", {}},
-        {"F7 Esc", {}},
-        {"F2", {}},
+        {"Enter", {"zoom"}, {"zoom"}},
+        {"F1 Esc", {}, {"right-to-left"}},
+        {"F1 x x x x", {}, {"right-to-left"}},  // the four instruction screens, then the page
+        {"F7 Esc", {}, {"right-to-left"}},
+        {"F6 x", {}, {"right-to-left"}},  // one manual: the notice, then the page
+        {"F2", {}, {}},
     };
     for (const Case& c : cases) {
-        Viewer v;
-        EffectLog log;
-        log.watch(v);
-        v.start.topic = kFull;
-        v.keys(c.keys);
-        EXPECT_EQ(log.kinds, c.kinds) << c.keys;
+        SCOPED_TRACE(c.keys);
+        for (const bool probe : {false, true}) {
+            Viewer v;
+            EffectLog log;
+            log.probe = probe;
+            log.watch(v);
+            v.start.topic = kFull;
+            v.keys(c.keys);
+            EXPECT_EQ(log.kinds, probe ? c.probed : c.seen) << (probe ? "probed" : "seen");
+            EXPECT_EQ(log.probes, probe && !c.probed.empty() && c.probed != c.seen ? 1 : 0);
+            EXPECT_NE(v.screen[1].find(c.keys[1] == '2' ? "Main Menu" : c.keys[0] == 'E' ? "Chain 1" : "Full"),
+                      std::string::npos);
+        }
     }
 }
 
 TEST(ViewerEffects, DisablePagingZoomOnlyClears) {
     Viewer v({"--no-mouse"}, "@options no-zoom\n");
     EffectLog log;
+    // The function menu's way back only clears too: no effect runs over the blank window, so no input
+    // point ever finds it blank for the probe.
+    log.probe = true;
     log.watch(v);
     v.start.topic = kFull;
     v.keys("+ Esc Enter Esc F1 Esc");
     EXPECT_EQ(log.kinds, Kinds{});
+    EXPECT_EQ(log.probes, 0);
     EXPECT_EQ(v.o.viewer.history_depth, 1);
     EXPECT_NE(v.screen[1].find("Full"), std::string::npos);
 }
