@@ -8,6 +8,10 @@
 // A harness states what must hold for any input with fuzz_require: a broken contract (a result out of
 // its documented range, a read past a buffer that a canary shows) aborts with a message, so libFuzzer
 // records the input as a crash and the replay test fails on it, with or without a sanitizer.
+//
+// A campaign can go on past a fault that is already filed: contracts whose message contains one of
+// the '|'-separated texts of the environment variable ORVEX_FUZZ_KNOWN are reported once and then
+// let pass. The replay test does not set it.
 #pragma once
 
 #include <cstddef>
@@ -29,11 +33,15 @@ bool register_harness(const char* name, HarnessFn fn);
     std::abort();
 }
 
+// True when `what` is a contract that ORVEX_FUZZ_KNOWN lets pass (reported on its first breach).
+bool known(const std::string& what);
+
 }  // namespace fuzz
 
 #define fuzz_require(cond, what)                                    \
     do {                                                            \
-        if (!(cond)) ::fuzz::fail(__FILE__, __LINE__, (what));      \
+        if (!(cond) && !::fuzz::known(what))                        \
+            ::fuzz::fail(__FILE__, __LINE__, (what));                \
     } while (0)
 
 #ifdef ORVEX_FUZZ

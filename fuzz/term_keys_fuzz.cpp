@@ -20,6 +20,24 @@ struct TermKeyDeleter {
 };
 
 constexpr int kRowChoices[] = {25, 43, 50};
+constexpr uint8_t kEsc = 0x1B, kCsi8 = 0x9B;
+
+// A CSI sequence with an intermediate byte (20h-2Fh) among its parameters, as in ESC [ $ B. libtermkey
+// 0.22 reads outside a table of its own on these (kept in the corpus as crash-csi-intermediate).
+bool has_csi_intermediate(const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        size_t at = 0;
+        if (p[i] == kEsc && i + 1 < n && p[i + 1] == '[')
+            at = i + 2;
+        else if (p[i] == kCsi8)
+            at = i + 1;
+        else
+            continue;
+        for (; at < n && p[at] >= 0x20 && p[at] <= 0x3F; ++at)
+            if (p[at] <= 0x2F) return true;
+    }
+    return false;
+}
 
 void check_key(TermKey* tk, const TermKeyKey& key, const host::KeyContext& context, host::MouseTracker& mouse, int rows) {
     if (key.type == TERMKEY_TYPE_MOUSE) {
@@ -49,6 +67,7 @@ void check_key(TermKey* tk, const TermKeyKey& key, const host::KeyContext& conte
 
 FUZZ_HARNESS(term_keys) {
     if (size < 1) return 0;
+    if (has_csi_intermediate(data + 1, size - 1) && fuzz::known("libtermkey: CSI with an intermediate byte")) return 0;
     static std::unique_ptr<TermKey, TermKeyDeleter> tk = [] {
         TermKey* t = termkey_new_abstract("xterm-256color", TERMKEY_FLAG_CTRLC | TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOSTART);
         fuzz_require(t != nullptr, "no termkey decoder for xterm-256color");
