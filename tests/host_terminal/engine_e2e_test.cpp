@@ -337,16 +337,23 @@ TEST_F(EngineE2E, QuietRunGivesTheEarlierTerminalBack) {
 }
 
 TEST_F(EngineE2E, CtrlCEndsTheTitleScreenAsCtrlBreakDoes) {
-    // Ctrl-C is the PC's Ctrl-C, which DOS acts on at the animation's console-status call: the
-    // engine's break handler clears the screen and ends with exit code 0.
-    Tmux t(80, 25, engine());
-    ASSERT_TRUE(t.wait_for("Press any key")) << t.screen();
-    t.keys("C-c");
-    expect_terminal_restored(t);
-    auto rows = t.rows();
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows[0], "EXIT=0") << t.screen();
-    for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << i;
+    // Ctrl-C is the PC's Ctrl-C, which DOS acts on at the animation's console-status call, as it does
+    // on Ctrl-Break (the terminal's interrupt key when that is not Ctrl-C): the engine's break handler
+    // clears the screen, puts the cursor at the top left and ends with exit code 0.
+    struct BreakCase {
+        const char* setup;
+        const char* key;
+    };
+    for (BreakCase c : {BreakCase{"", "C-c"}, BreakCase{"stty intr ^K; ", "C-k"}}) {
+        Tmux t(80, 25, c.setup + engine());
+        ASSERT_TRUE(t.wait_for("Press any key")) << t.screen();
+        t.keys(c.key);
+        expect_terminal_restored(t);
+        auto rows = t.rows();
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows[0], "EXIT=0") << c.key << "\n" << t.screen();
+        for (size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << c.key << " row " << i;
+    }
 }
 
 TEST_F(EngineE2E, SigtermLeavesThePictureWithThePromptBelowIt) {

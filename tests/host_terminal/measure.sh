@@ -4,6 +4,9 @@
 #   waits with halt or polls busily, and COMMAND.COM at its prompt, which waits through DOS);
 #   bytes written to the terminal for one changed cell and for a full-screen change (tmux pipe-pane);
 #   time from start to the first complete screen.
+#   The engine on the bundled manuals (BUILD_DIR/manuals): CPU during the title screen's animation and
+#   while the viewer waits on the Main Menu, bytes for one cursor move and one page change, and the
+#   time from start to the complete title screen and, with /Q, to the complete Main Menu.
 # Usage: tests/host_terminal/measure.sh BUILD_DIR
 set -euo pipefail
 build=${1:?usage: measure.sh BUILD_DIR}
@@ -68,8 +71,24 @@ start "$orvex --program COMMAND.COM"
 wait_for ">"
 idle_cpu "COMMAND.COM prompt (DOS input)"
 
+ms_since() { echo $(( ($(date +%s%N) - $1) / 1000000 )); }
+engine="$orvex --drive M=$build/manuals --env HELPPATH=M:\\\\"
 if [ -f "$build/manuals/ORVEX.OX" ]; then
-    start "$orvex --drive M=$build/manuals --env HELPPATH=M:\\\\"
-    sleep 1
-    idle_cpu "ORVEX.EXE title screen (the engine's own key wait)"
+    s0=$(date +%s%N)
+    start "$engine"
+    wait_for "Press any key to continue"
+    echo "engine: start to the complete title screen: $(ms_since "$s0") ms"
+    idle_cpu "engine, title screen animation"
+    t send-keys Enter
+    wait_for "Main Menu"
+    idle_cpu "engine, viewer waiting on the Main Menu"
+    echo "engine: one cursor move (Down): $(bytes_for Down) bytes"
+    t send-keys Up
+    sleep 0.3
+    echo "engine: one page change (Enter on a link): $(bytes_for Enter) bytes"
+
+    s0=$(date +%s%N)
+    start "$engine /Q"
+    wait_for "Leave the viewer"
+    echo "engine /Q: start to the complete Main Menu: $(ms_since "$s0") ms"
 fi
