@@ -58,7 +58,7 @@ services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current,
         menu_hover(e, table, current, highlight, normal);
         services::KeyCode k;
         if (buttons == kButtonRight) {
-            zone_track(e, e.g.mouse.whole_screen_zone, kButtonRight);
+            zone_track(e, whole_screen(e), kButtonRight);
             k = services::kKeyEsc;
         } else {
             k = zone_dispatch(e, table, buttons, s.mouse_col, s.mouse_row);

@@ -89,7 +89,7 @@ services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor) {
             s.repeat_count = 0;
         } else if (buttons & kButtonRight) {
             k = buttons == kButtonsBoth ? services::kKeyF1 : services::kKeyEsc;
-            zone_track(e, e.g.mouse.whole_screen_zone, buttons);
+            zone_track(e, whole_screen(e), buttons);
             mouse_wait_release(e);
         } else {
             k = zone_dispatch(e, e.g.mouse.viewer_zones, kButtonLeft, s.mouse_col, s.mouse_row);

@@ -5,6 +5,7 @@
 #include "services/delay.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
+#include "video/adapter.h"
 
 namespace orvex::mouse {
 
@@ -77,6 +78,12 @@ uint16_t zone_track(Engine& e, const HotZone& zone, uint16_t buttons) {
     }
     mouse_set_pointer(e, kPointerPlain);
     return inside;
+}
+
+HotZone whole_screen(Engine& e) {
+    HotZone z = e.g.mouse.whole_screen_zone;
+    z.bottom = uint8_t(video::screen_rows(e) - 1);
+    return z;
 }
 
 HotZone viewer_zone_rows(const HotZone& zone, uint16_t frame_top, uint16_t frame_bottom) {

@@ -42,4 +42,8 @@ uint16_t viewer_frame_bottom(Engine& e);
 // resolved for a window whose frame spans rows frame_top to frame_bottom.
 HotZone viewer_zone_rows(const HotZone& zone, uint16_t frame_top, uint16_t frame_bottom);
 
+// whole_screen_zone as it is tracked while the right or both buttons are held: its bottom row is the
+// screen's last row, so that the feedback shows on screens of more than 25 rows too.
+HotZone whole_screen(Engine& e);
+
 }  // namespace orvex::mouse

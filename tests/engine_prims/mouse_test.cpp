@@ -108,6 +108,29 @@ TEST(MouseAbsent, EverythingIsAKey) {
     EXPECT_EQ(mouse::viewer_input(p.e(), view, cursor), services::kKeyUp);
 }
 
+// On a 50-row screen the right button's feedback shows on the lower rows as well.
+TEST(MouseTallScreen, RightButtonFeedbackReachesTheLastRow) {
+    Prims p(pc::Adapter::vga, true, 50);
+    Engine& e = p.e();
+    video::video_detect(e);
+    p.fill(' ', 0x07, 50);
+    mouse::mouse_reset(e);
+    mouse::mouse_install(e, mouse::kEventMaskAll);
+    mouse::mouse_set_range(e, 0, 79, 0, 49);
+    mouse::show_pointer(e);
+    std::vector<uint8_t> seen;
+    p.port.on_input = [&](pc::Machine&, pc::InputPoint) {
+        const auto& d = p.driver();
+        const uint8_t ch = d.screen_mask == 0xFFFF ? 0 : uint8_t(d.cursor_mask & 0xFF);
+        if (seen.empty() || seen.back() != ch) seen.push_back(ch);
+    };
+    p.port.mouse(40, 40, 2).mouse(40, 49, 2).mouse(40, 49, 0);
+    uint16_t current = 1;
+    EXPECT_EQ(mouse::menu_input(e, p.g().mouse.option_menu_zones, current, 0x0F, 0x70), 27);
+    EXPECT_EQ(seen, (std::vector<uint8_t>{0, mouse::kPointerRightButton}));
+    EXPECT_EQ(p.driver().screen_mask, 0xFFFF);  // the plain pointer after the release
+}
+
 // --- menus
 
 struct MenuFixture : MouseFixture {
