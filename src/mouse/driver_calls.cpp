@@ -21,6 +21,7 @@ enum Function : uint16_t {
     kSetPosition = 0x04,
     kHorizontalRange = 0x07,
     kVerticalRange = 0x08,
+    kPressData = 0x05,
     kTextPointer = 0x0A,
     kSetRoutine = 0x0C,
     kStateSize = 0x15,
@@ -33,6 +34,7 @@ constexpr uint16_t kSoftwarePointer = 0;
 constexpr uint16_t kScreenMaskPlain = 0xFFFF, kScreenMaskCharacter = 0xFF00;
 constexpr uint16_t kCursorMask = 0x7700;  // foreground and background colours inverted
 constexpr uint16_t kButtonBits = 0x03;
+constexpr uint16_t kLeftButton = 0, kRightButton = 1;  // button numbers of function 05h
 
 bool present(Engine& e) { return e.g.mouse.state.mouse_present != 0; }
 
@@ -134,6 +136,18 @@ void mouse_set_pointer(Engine& e, uint8_t ch) {
 }
 
 uint16_t mouse_button_down(Engine& e) { return present(e) && e.g.mouse.state.mouse_buttons != 0 ? 1 : 0; }
+
+uint16_t mouse_take_presses(Engine& e) {
+    if (!present(e)) return 0;
+    services::Regs& r = e.g.services.regs;
+    uint16_t presses = 0;
+    for (uint16_t button : {kLeftButton, kRightButton}) {
+        r.bx = button;
+        call(e, kPressData);
+        presses = uint16_t(presses + r.bx);
+    }
+    return presses ? 1 : 0;
+}
 
 void mouse_wait_release(Engine& e) {
     // Only the event handler changes the buttons, so the wait sleeps until the next interrupt.

@@ -59,6 +59,10 @@ void mouse_set_pointer(Engine& e, uint8_t ch);
 uint16_t mouse_button_down(Engine& e);
 // Waits until no button is down (at once without a mouse).
 void mouse_wait_release(Engine& e);
+// 1 when the left or the right button was pressed since the last call (function 05h for each
+// button, which also clears the driver's counts); 0 without a mouse. A screen that looks at the
+// buttons only now and then learns from it of a click that began and ended in between.
+uint16_t mouse_take_presses(Engine& e);
 
 // The routine the driver calls at interrupt time with CX = x, DX = y and BX = buttons, for the
 // program whose data segment is `ds`: stores the pointer's cell and the buttons and sets mouse_event.

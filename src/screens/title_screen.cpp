@@ -154,6 +154,9 @@ uint16_t title_screen(Engine& e, uint16_t reading) {
     }
 
     const uint16_t pause = (db.option_flags & database::kOptionSnow) ? kPauseSnow : kPausePlain;
+    // The buttons are looked at once a cycle, which a click of the usual length falls between; the
+    // driver's press counts tell of such a click, and it ends the screen as a held button does.
+    mouse::mouse_take_presses(e);
     for (;;) {
         for (const Frame& f : kFrames) {
             draw_frame_piece(e, f, c.link_attr);
@@ -162,6 +165,10 @@ uint16_t title_screen(Engine& e, uint16_t reading) {
         // The console status call lets DOS act on Ctrl-C and Ctrl-Break while the frame runs.
         services::dos_call(e, services::kDosInputStatus);
         if (services::key_waiting(e) || mouse::mouse_button_down(e)) break;
+        if (mouse::mouse_take_presses(e)) {
+            mouse::mouse_wait_release(e);
+            return 0;
+        }
     }
     services::wait_any_input(e);
     return 0;

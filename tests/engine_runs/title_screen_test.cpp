@@ -84,6 +84,15 @@ TEST(TitleScreen, AKeyDuringTheAnimationIsConsumed) {
     r.expect_screen("main_menu", true);
 }
 
+// A click ends the animation although the button is down and up again between two of its looks at
+// the buttons, and it reaches the viewer no more than a key does.
+TEST(TitleScreen, AClickDuringTheAnimationEndsIt) {
+    OrvexRun r;
+    r.put_source(garden_source());
+    EXPECT_EQ(r.run("", "wait:5 click:40,12"), 3);
+    r.expect_screen("main_menu");  // the pointer stands on the screen, so only the characters
+}
+
 TEST(TitleScreen, PlainWaitShowsNoFrameAndWaitsForAKey) {
     OrvexRun r;
     r.put_source(garden_source("@flags plain-wait\n"));
