@@ -1,8 +1,9 @@
 // End-to-end tests of the engine in a real terminal: build/orvex runs in tmux (tmux_session.h) on a
-// small manual compiled from the source below, with drive M: mapped to the manual's directory and
-// HELPPATH=M:\, and the tests check what a user of the terminal sees and gets back: the title screen
-// and the Main Menu with their glyphs and colours, links, paging keys, printing, the mouse, a resize,
-// and the terminal each way out of the program leaves behind.
+// small manual compiled from the source below (and once on the bundled manuals, as `make run` starts
+// it), with drive M: mapped to the manual's directory and HELPPATH=M:\. The tests check what a user
+// of the terminal sees and gets back: the title screen and the Main Menu with their glyphs and
+// colours, links, paging keys, printing, the mouse, a resize, and the terminal each way out of the
+// program leaves behind.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -106,6 +107,30 @@ void expect_frame(const std::vector<std::string>& rows, size_t height, const std
     EXPECT_TRUE(bottom.ends_with("═╛")) << bottom;
 }
 
+// What `make run` starts: the bundled manuals of the build on drive M:, found through HELPPATH.
+TEST(BundledManualsE2E, OpenAsMakeRunOpensThem) {
+    Tmux t(80, 25, "cd \"$DIR\"; " + wrapped(orvex() + " --drive " + quote("M=" + build_dir() + "/manuals") +
+                                               " --env 'HELPPATH=M:\\'"));
+    ASSERT_TRUE(t.wait_for("Press any key to continue ...")) << t.screen();
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+        return r.size() >= 25 && r[0].starts_with("╒═ ") && r[1].find("Main Menu") != std::string::npos &&
+               r[24].starts_with("╘═");
+    })) << t.screen();
+    // Both manuals are in the Manual Selection Menu.
+    t.keys("F6");
+    ASSERT_TRUE(t.wait_for("Manual Selection Menu")) << t.screen();
+    ASSERT_TRUE(t.wait_for("Shell Commands")) << t.screen();
+    // Esc and then a key that starts with Esc too, sent at once, would read as Alt and that key.
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+        return r.size() > 4 && r[4].find("Manual Selection Menu") == std::string::npos;
+    })) << t.screen();
+    t.keys("F9");
+    expect_terminal_restored(t);
+    EXPECT_EQ(t.rows()[0], "EXIT=0");
+}
+
 TEST_F(EngineE2E, TitleScreenThenMainMenuInColour) {
     Tmux t(80, 25, engine());
     ASSERT_TRUE(t.wait_for("Press any key to continue ...")) << t.screen();
@@ -127,11 +152,12 @@ TEST_F(EngineE2E, TitleScreenThenMainMenuInColour) {
     // The key ends the title screen and goes no further: Enter does not follow the first link.
     t.keys("Enter");
     ASSERT_TRUE(main_menu_shown(t)) << t.screen();
+    // The menu cursor is the first link, painted last; the other links are in the link colour.
+    ASSERT_TRUE(t.wait_for_colours(kCursor + " Alpha page")) << t.colours();
     rows = t.rows();
     expect_frame(rows, 25, "Main Menu");
     EXPECT_EQ(rows[4], "│   Alpha page                                                                 │");
     colour_rows = t.colour_rows();
-    // The menu cursor is the first link, the other links are in the link colour.
     EXPECT_NE(colour_rows[4].find(kCursor + " Alpha page"), std::string::npos) << colour_rows[4];
     EXPECT_NE(colour_rows[5].find(kLink + " Long page"), std::string::npos) << colour_rows[5];
     EXPECT_NE(colour_rows[1].find(kLink + "                                  Main Menu"), std::string::npos)
@@ -144,7 +170,7 @@ TEST_F(EngineE2E, LinkFollowedAndBackWithTheCursorWhereItWas) {
     Tmux t(80, 25, engine("/Q"));
     ASSERT_TRUE(main_menu_shown(t)) << t.screen();
     t.keys("Down Enter");
-    ASSERT_TRUE(t.wait_for("Long line 01")) << t.screen();
+    ASSERT_TRUE(t.wait_for(" More ↓ ")) << t.screen();  // drawn once the page is
     auto rows = t.rows();
     expect_frame(rows, 25, "Long");
     EXPECT_EQ(rows[3].substr(0, 16), "│ Long line 01");
@@ -152,11 +178,10 @@ TEST_F(EngineE2E, LinkFollowedAndBackWithTheCursorWhereItWas) {
     EXPECT_NE(rows[24].find(" More ↓ "), std::string::npos) << rows[24];
 
     t.keys("Escape");
-    ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>&) {
-        auto r = t.colour_rows();
-        return r.size() > 5 && r[5].find(kCursor + " Long page") != std::string::npos;
-    })) << t.colours();
+    ASSERT_TRUE(t.wait_for_colours(kCursor + " Long page")) << t.colours();
     auto colour_rows = t.colour_rows();
+    ASSERT_GT(colour_rows.size(), 5u);
+    EXPECT_NE(colour_rows[5].find(kCursor + " Long page"), std::string::npos) << colour_rows[5];
     EXPECT_NE(colour_rows[4].find(kLink + " Alpha page"), std::string::npos) << colour_rows[4];
     t.keys("F9");
     expect_terminal_restored(t);
@@ -166,14 +191,15 @@ TEST_F(EngineE2E, CtrlEndAndCtrlHomeTurnToTheEndsOfALongPage) {
     Tmux t(80, 25, engine("/Q"));
     ASSERT_TRUE(main_menu_shown(t)) << t.screen();
     t.keys("Down Enter");
-    ASSERT_TRUE(t.wait_for("Long line 01")) << t.screen();
+    ASSERT_TRUE(t.wait_for(" More ↓ ")) << t.screen();
     t.keys("C-End");
-    ASSERT_TRUE(t.wait_for("Long line 60")) << t.screen();
+    // The last 21 lines, the upper More mark instead of the lower one.
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+        return r.size() > 24 && r[2].find(" More ↑ ") != std::string::npos && r[24].find("More") == std::string::npos;
+    })) << t.screen();
     auto rows = t.rows();
     EXPECT_EQ(rows[3].substr(0, 16), "│ Long line 40");
     EXPECT_EQ(rows[23].substr(0, 16), "│ Long line 60");
-    EXPECT_NE(rows[2].find(" More ↑ "), std::string::npos) << rows[2];
-    EXPECT_EQ(rows[24].find("More"), std::string::npos) << rows[24];
     t.keys("C-Home");
     ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
         return r.size() > 3 && r[3].find("Long line 01") != std::string::npos;
@@ -208,10 +234,8 @@ TEST_F(EngineE2E, MouseClickOnALinkFollowsIt) {
     // The pointer onto the "l" of " Glyphs page" (row 6, column 5; SGR counts from 1): the link under
     // it becomes the menu cursor, and the pointer inverts its cell.
     t.literal("\033[<35;6;7M");
-    ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>&) {
-        return t.colours().find(kCursor + " G\033[38;5;248m\033[48;5;16ml" + kCursor + "yphs page") !=
-               std::string::npos;
-    })) << t.colours();
+    ASSERT_TRUE(t.wait_for_colours(kCursor + " G\033[38;5;248m\033[48;5;16ml" + kCursor + "yphs page"))
+        << t.colours();
     t.literal("\033[<0;6;7M");
     t.literal("\033[<0;6;7m");
     ASSERT_TRUE(t.wait_for("░▒▓█ ☺☻♥ é ┌─┐")) << t.screen();
@@ -241,9 +265,10 @@ TEST_F(EngineE2E, ShiftF4PrintsThePageWithThePrintingMarkUp) {
     Tmux t(80, 25, engine("--printer \"$DIR/printer.txt\" --fault PRN:notready:1 /Q"));
     ASSERT_TRUE(main_menu_shown(t)) << t.screen();
     t.keys("Down Enter");
-    ASSERT_TRUE(t.wait_for("Long line 01")) << t.screen();
+    ASSERT_TRUE(t.wait_for(" More ↓ ")) << t.screen();
     t.keys("S-F4");
-    ASSERT_TRUE(t.wait_for("** Error with disk or printer **")) << t.screen();
+    // The box's last step makes R and C blink.
+    ASSERT_TRUE(t.wait_for_colours("\033[5mR")) << t.colours();
     auto rows = t.rows();
     EXPECT_EQ(rows[24].substr(0, 3 + 3 + 10), "╘═ Printing ") << rows[24];
     EXPECT_EQ(rows[13].substr(rows[13].find("║ Retry")), "║ Retry or Cancel?  (Press R or C) ║                     │");
@@ -251,10 +276,10 @@ TEST_F(EngineE2E, ShiftF4PrintsThePageWithThePrintingMarkUp) {
     auto colour_rows = t.colour_rows();
     EXPECT_NE(colour_rows[24].find("\033[5m\033[48;5;16m Printing "), std::string::npos) << colour_rows[24];
     t.keys("r");
+    // The box goes, the page is printed, the More mark comes back in place of the Printing mark.
     ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
-        return r.size() > 24 && r[24].find("Printing") == std::string::npos && r[13].find("Retry") == std::string::npos;
+        return r.size() > 24 && r[24].find(" More ↓ ") != std::string::npos && r[13].find("Retry") == std::string::npos;
     })) << t.screen();
-    EXPECT_NE(t.rows()[24].find(" More ↓ "), std::string::npos) << t.screen();
     EXPECT_EQ(slurp(t.dir() / "printer.txt"), printed_long_page());
     t.keys("F9");
     expect_terminal_restored(t);
@@ -273,7 +298,8 @@ TEST_F(EngineE2E, ResizeTo50RowsKeepsThePageAndTheNextLayoutFillsIt) {
     // F5 runs through the window sizes; back at full size the frame spans the 50 rows.
     t.keys("F5 F5 F5");
     ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
-        return r.size() == 50 && r[49].substr(0, 3) == "╘";
+        return r.size() == 50 && r[49].substr(0, 3) == "╘" && r[1].find("Main Menu") != std::string::npos &&
+               r[3].find("Choose a page:") != std::string::npos;
     })) << t.screen();
     expect_frame(t.rows(), 50, "Main Menu");
     t.keys("F9");
@@ -283,8 +309,9 @@ TEST_F(EngineE2E, ResizeTo50RowsKeepsThePageAndTheNextLayoutFillsIt) {
 TEST_F(EngineE2E, StartedIn50RowsTheWindowFillsThem) {
     Tmux t(80, 50, engine("/Q"));
     ASSERT_TRUE(main_menu_shown(t)) << t.screen();
-    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) { return r.size() == 50 && r[49].substr(0, 3) == "╘"; }))
-        << t.screen();
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+        return r.size() == 50 && r[49].substr(0, 3) == "╘" && r[3].find("Choose a page:") != std::string::npos;
+    })) << t.screen();
     expect_frame(t.rows(), 50, "Main Menu");
     t.keys("F9");
     expect_terminal_restored(t);

@@ -112,6 +112,10 @@ bool Tmux::wait_for(const std::string& text) const {
     return poll([&] { return screen().find(text) != std::string::npos; });
 }
 
+bool Tmux::wait_for_colours(const std::string& text) const {
+    return poll([&] { return colours().find(text) != std::string::npos; });
+}
+
 int Tmux::child_pid() const {
     std::string out = run("pgrep -P " + flag("pane_pid"));
     return std::atoi(out.c_str());

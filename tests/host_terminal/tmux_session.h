@@ -51,6 +51,8 @@ public:
 
     // Waits until the pane shows `text`; false after kWaitBound.
     bool wait_for(const std::string& text) const;
+    // The same for text with the escape sequences of capture-pane -e (colours and attributes).
+    bool wait_for_colours(const std::string& text) const;
     // Waits until `done` holds for the pane's rows; false after kWaitBound.
     bool wait_until(const std::function<bool(const std::vector<std::string>&)>& done) const;
     // The pid of the program the pane's shell runs, or 0.
