@@ -22,7 +22,9 @@ public:
     void reset(const uint8_t* cells, int rows, int cursor_row, int cursor_column);
     // One character as the BIOS teletype writes it (BEL, BS, CR and LF act; the rest is shown).
     void put(uint8_t ch);
-    // True when the characters of `cells` and the cursor are what the console output left.
+    // True when the characters of `cells` and the cursor are what the console output left. Rows the
+    // screen has gained since reset() must hold only the front end's marked blanks (00h); rows it has
+    // lost are not looked at.
     bool matches(const uint8_t* cells, int rows, int cursor_row, int cursor_column) const;
 
 private:

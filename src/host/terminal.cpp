@@ -437,7 +437,9 @@ void TerminalHost::apply_resize() {
 
     pc::bios::set_text_rows(m_, wanted_rows_);
     pc::bios::VideoState now = pc::bios::video_state(m_);
-    if (!screen_) mark_blank_cells();
+    // Rows that come into view are marked as the boot screen's are, so that a program which puts its
+    // saved screen back is still told from one that cleared the larger screen.
+    mark_blank_cells();
     uint8_t* cells = m_.memory().data(pc::linear(now.segment, now.page_offset));
     if (now.mode == mode && now.columns == v.columns)
         std::memcpy(cells, kept.data(), size_t(std::min(v.rows, now.rows)) * row_bytes);

@@ -350,16 +350,25 @@ TEST_F(EngineE2E, F9LeavesAClearedTerminal) {
 }
 
 TEST_F(EngineE2E, QuietRunGivesTheEarlierTerminalBack) {
-    for (const char* key : {"F10", "F9"}) {
+    // Also after the terminal grew while the page was up: the engine puts back its 25 saved rows.
+    struct QuietCase {
+        const char* key;
+        int grow_to;  // rows, or 0
+    };
+    for (QuietCase c : {QuietCase{"F10", 0}, QuietCase{"F9", 0}, QuietCase{"F10", 50}}) {
         Tmux t(80, 25, "printf 'EARLIER\\n'; " + engine("/Q"));
         ASSERT_TRUE(main_menu_shown(t)) << t.screen();
-        t.keys(key);
+        if (c.grow_to) {
+            t.tmux("resize-window -x 80 -y " + std::to_string(c.grow_to));
+            ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>& r) { return int(r.size()) == c.grow_to; }));
+        }
+        t.keys(c.key);
         expect_terminal_restored(t);
         auto rows = t.rows();
         ASSERT_GE(rows.size(), 3u);
-        EXPECT_EQ(rows[0], "EARLIER") << key;
-        EXPECT_EQ(rows[1], "BEFORE") << key;
-        EXPECT_EQ(rows[2], "EXIT=0") << key;
+        EXPECT_EQ(rows[0], "EARLIER") << c.key << " " << c.grow_to << "\n" << t.screen();
+        EXPECT_EQ(rows[1], "BEFORE") << c.key;
+        EXPECT_EQ(rows[2], "EXIT=0") << c.key;
     }
 }
 

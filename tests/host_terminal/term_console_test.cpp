@@ -46,7 +46,25 @@ TEST(TermConsole, ModelFollowsConsoleOutputAndSeesDirectWrites) {
     EXPECT_FALSE(model.matches(screen.cells.data(), kRows, 1, 5));  // the cursor moved by itself
     screen.put(10, 10, '#');
     EXPECT_FALSE(model.matches(screen.cells.data(), kRows, 1, 0));  // drawn directly
-    EXPECT_FALSE(model.matches(screen.cells.data(), 50, 1, 0));
+}
+
+TEST(TermConsole, ModelOfAScreenThatChangedItsRowCount) {
+    // The model was made at 25 rows; the terminal then grew the screen to 50 or shrank it to 25 again.
+    constexpr int kTall = 50;
+    std::vector<uint8_t> tall(size_t(kTall) * 80 * 2, 0);
+    tall[0] = 'A';
+    host::ConsoleModel model;
+    model.reset(tall.data(), kRows, 1, 0);
+    EXPECT_TRUE(model.matches(tall.data(), kTall, 1, 0));  // the rows that came into view untouched
+    tall[size_t(40 * 80) * 2] = ' ';                        // a program cleared the taller screen
+    EXPECT_FALSE(model.matches(tall.data(), kTall, 1, 0));
+
+    host::ConsoleModel tall_model;
+    tall[size_t(40 * 80) * 2] = 'Z';
+    tall_model.reset(tall.data(), kTall, 1, 0);
+    EXPECT_TRUE(tall_model.matches(tall.data(), kRows, 1, 0));  // rows out of view are not compared
+    tall[2] = 'B';  // the second cell's character
+    EXPECT_FALSE(tall_model.matches(tall.data(), kRows, 1, 0));
 }
 
 TEST(TermConsole, ModelScrollsAtTheBottomWithBlanks) {
