@@ -37,6 +37,10 @@ namespace {
 
 constexpr uint8_t kEnterMake = 0x1C, kEnterBreak = 0x9C;
 constexpr uint8_t kGuardByte = 0xA5;
+constexpr char kScratchPrefix[] = "orvex-fuzz-";
+
+// A RAM-backed directory where there is one: every input is written as a file.
+fs::path scratch_base() { return fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path(); }
 
 }  // namespace
 
@@ -51,10 +55,19 @@ void FuzzHost::input_point(pc::Machine& m, pc::InputPoint point) {
     m.key_scancode(kEnterBreak);
 }
 
+void remove_scratch_directories(int pid) {
+    const std::string suffix = "-" + std::to_string(pid);
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(scratch_base(), ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kScratchPrefix, 0) == 0 && name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            fs::remove_all(entry.path(), ignored);
+    }
+}
+
 EnginePc::EnginePc(const std::string& tag, std::function<void(pc::MachineConfig&)> configure) {
-    // A RAM-backed directory where there is one: every input is written as a file.
-    const fs::path base = fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-    root_ = base / ("orvex-fuzz-" + tag + "-" + std::to_string(::getpid()));
+    root_ = scratch_base() / (kScratchPrefix + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
     config_.drives = {{'C', root_.string()}};
@@ -72,6 +85,19 @@ void EnginePc::put_file(const std::string& name, const uint8_t* data, size_t siz
     std::ofstream out(root_ / name, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     fuzz_require(out.good(), "cannot write " + (root_ / name).string());
+}
+
+void EnginePc::reboot() {
+    machine_.reset();
+    const std::string prefix = root_.string() + "/";
+    std::vector<int> left;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", ignored)) {
+        const fs::path target = fs::read_symlink(entry.path(), ignored);
+        if (target.string().rfind(prefix, 0) == 0) left.push_back(std::stoi(entry.path().filename().string()));
+    }
+    for (int fd : left) ::close(fd);
+    fuzz_require(left.empty(), "a machine that was shut down left " + std::to_string(left.size()) + " host files open");
 }
 
 pc::Machine& EnginePc::machine() {

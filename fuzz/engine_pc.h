@@ -60,8 +60,10 @@ public:
     // Runs ORVEX.EXE with a command tail; returns its exit code, or -1 when its input ran out.
     int run_orvex(const std::string& tail, int keys = 0, long polls = 200'000);
 
-    // Boots a fresh machine before the next run.
-    void reboot() { machine_.reset(); }
+    // Shuts the machine down, so that the next run boots a fresh one. A machine shut down holds no
+    // host file any more: a file left open is a broken contract (and is closed here, so that a
+    // campaign that lets it pass does not run out of file descriptors).
+    void reboot();
 
     const std::filesystem::path& root() const { return root_; }
     FuzzHost& host() { return host_; }
@@ -76,6 +78,9 @@ private:
     FuzzHost host_;
     const std::function<void(orvex::Engine&)>* body_ = nullptr;
 };
+
+// Removes the scratch directories a process `pid` made and could not remove itself (it crashed).
+void remove_scratch_directories(int pid);
 
 // The bytes of a manual compiled from source form; aborts when the fixture does not compile.
 std::vector<uint8_t> compile_fixture(const std::string& source);

@@ -5,10 +5,16 @@
 //   fuzz_replay CORPUS_DIR [HARNESS...]       every file of CORPUS_DIR/<harness>/ for each harness
 //   fuzz_replay --file HARNESS FILE...        the given files through one harness
 //
-// A broken contract aborts the program (the last line printed names the harness and the file);
-// otherwise it prints how many files each harness ran and exits 0. A harness without a corpus
-// folder, or a corpus folder without a harness, is an error: every harness has seeds.
+// Each file runs in a child process of its own, so that a file that breaks a contract (an abort, a
+// crash) is reported and the other files still run. At the end it prints how many files each harness
+// ran and lists every file that failed; the exit status is 1 when one did. A harness without a corpus
+// folder, or a corpus folder without a harness, is an error too: every harness has seeds.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_pc.h"
 #include "harness.h"
 
 namespace fuzz {
@@ -33,11 +40,39 @@ std::vector<uint8_t> read_file(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void run_file(const std::string& name, HarnessFn fn, const std::filesystem::path& file) {
-    std::fprintf(stderr, "%s: %s\n", name.c_str(), file.string().c_str());
+// Runs `file` through the harness in a child process. Returns an empty string when it passed, or how
+// it failed.
+std::string run_file(HarnessFn fn, const std::filesystem::path& file) {
+    std::fflush(stdout);
     std::fflush(stderr);
-    const std::vector<uint8_t> bytes = read_file(file);
-    fn(bytes.data(), bytes.size());
+    const pid_t child = fork();
+    if (child < 0) return std::string("cannot fork: ") + std::strerror(errno);
+    if (child == 0) {
+        const std::vector<uint8_t> bytes = read_file(file);
+        fn(bytes.data(), bytes.size());
+        std::exit(0);  // static destructors remove the harness's scratch directories
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    remove_scratch_directories(child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
+    if (WIFSIGNALED(status)) return std::string("killed by signal ") + strsignal(WTERMSIG(status));
+    return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Runs every file and reports each failure; returns the number that failed.
+int run_files(const std::string& name, HarnessFn fn, const std::vector<std::filesystem::path>& files,
+              std::vector<std::string>& failures) {
+    int failed = 0;
+    for (const auto& f : files) {
+        const std::string why = run_file(fn, f);
+        if (why.empty()) continue;
+        ++failed;
+        failures.push_back(name + ": " + f.string() + ": " + why);
+        std::fprintf(stderr, "FAILED %s\n", failures.back().c_str());
+    }
+    return failed;
 }
 
 }  // namespace
@@ -52,14 +87,15 @@ bool register_harness(const char* name, HarnessFn fn) {
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
     auto& table = fuzz::harnesses();
+    std::vector<std::string> failures;
     if (argc >= 4 && std::string(argv[1]) == "--file") {
         auto it = table.find(argv[2]);
         if (it == table.end()) {
             std::fprintf(stderr, "fuzz_replay: no harness %s\n", argv[2]);
             return 2;
         }
-        for (int i = 3; i < argc; ++i) fuzz::run_file(it->first, it->second, argv[i]);
-        return 0;
+        fuzz::run_files(it->first, it->second, std::vector<fs::path>(argv + 3, argv + argc), failures);
+        return failures.empty() ? 0 : 1;
     }
     if (argc < 2) {
         std::fprintf(stderr, "usage: fuzz_replay CORPUS_DIR [HARNESS...] | --file HARNESS FILE...\n");
@@ -67,38 +103,34 @@ int main(int argc, char** argv) {
     }
     const fs::path root = argv[1];
     std::vector<std::string> chosen(argv + 2, argv + argc);
-    bool ok = true;
     if (chosen.empty()) {
         for (const auto& [name, fn] : table) chosen.push_back(name);
         for (const auto& d : fs::directory_iterator(root))
-            if (d.is_directory() && !table.count(d.path().filename().string())) {
-                std::fprintf(stderr, "fuzz_replay: corpus folder %s has no harness\n", d.path().string().c_str());
-                ok = false;
-            }
+            if (d.is_directory() && !table.count(d.path().filename().string()))
+                failures.push_back("corpus folder " + d.path().string() + " has no harness");
     }
     for (const std::string& name : chosen) {
         auto it = table.find(name);
         if (it == table.end()) {
-            std::fprintf(stderr, "fuzz_replay: no harness %s\n", name.c_str());
-            ok = false;
+            failures.push_back("no harness " + name);
             continue;
         }
         const fs::path dir = root / name;
         if (!fs::is_directory(dir)) {
-            std::fprintf(stderr, "fuzz_replay: harness %s has no corpus folder %s\n", name.c_str(), dir.string().c_str());
-            ok = false;
+            failures.push_back("harness " + name + " has no corpus folder " + dir.string());
             continue;
         }
         std::vector<fs::path> files;
         for (const auto& f : fs::directory_iterator(dir))
             if (f.is_regular_file()) files.push_back(f.path());
         std::sort(files.begin(), files.end());
-        if (files.empty()) {
-            std::fprintf(stderr, "fuzz_replay: the corpus of %s is empty\n", name.c_str());
-            ok = false;
-        }
-        for (const fs::path& f : files) fuzz::run_file(name, it->second, f);
-        std::printf("%s: %zu files\n", name.c_str(), files.size());
+        if (files.empty()) failures.push_back("the corpus of " + name + " is empty");
+        const int failed = fuzz::run_files(name, it->second, files, failures);
+        std::printf("%s: %zu files, %d failed\n", name.c_str(), files.size(), failed);
     }
-    return ok ? 0 : 1;
+    if (!failures.empty()) {
+        std::printf("\n%zu failures:\n", failures.size());
+        for (const std::string& f : failures) std::printf("  %s\n", f.c_str());
+    }
+    return failures.empty() ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // chooses the terminal's interrupt character (a Ctrl-letter or none) and the screen's row count.
 #include <termkey.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,10 @@ struct TermKeyDeleter {
 constexpr int kRowChoices[] = {25, 43, 50};
 constexpr uint8_t kEsc = 0x1B, kCsi8 = 0x9B;
 
-// A CSI sequence with an intermediate byte (20h-2Fh) among its parameters, as in ESC [ $ B. libtermkey
-// 0.22 reads outside a table of its own on these (kept in the corpus as crash-csi-intermediate).
+// A CSI sequence with an intermediate byte (20h-2Fh) before its final byte, as in ESC [ $ B; control
+// characters inside it are passed over, as libtermkey does. libtermkey 0.22 indexes a table of its
+// own with the intermediate byte on these and reads outside it: a crash (crash-csi-intermediate in the
+// corpus) or a key made of whatever it read (a key without a type, below).
 bool has_csi_intermediate(const uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         size_t at = 0;
@@ -33,8 +36,8 @@ bool has_csi_intermediate(const uint8_t* p, size_t n) {
             at = i + 1;
         else
             continue;
-        for (; at < n && p[at] >= 0x20 && p[at] <= 0x3F; ++at)
-            if (p[at] <= 0x2F) return true;
+        for (; at < n && p[at] < 0x40; ++at)
+            if (p[at] >= 0x20 && p[at] <= 0x2F) return true;
     }
     return false;
 }
@@ -68,23 +71,19 @@ void check_key(TermKey* tk, const TermKeyKey& key, const host::KeyContext& conte
 FUZZ_HARNESS(term_keys) {
     if (size < 1) return 0;
     if (has_csi_intermediate(data + 1, size - 1) && fuzz::known("libtermkey: CSI with an intermediate byte")) return 0;
-    static std::unique_ptr<TermKey, TermKeyDeleter> tk = [] {
-        TermKey* t = termkey_new_abstract("xterm-256color", TERMKEY_FLAG_CTRLC | TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOSTART);
-        fuzz_require(t != nullptr, "no termkey decoder for xterm-256color");
-        host::hide_mouse_prefix(t);
-        termkey_start(t);
-        termkey_set_canonflags(t, termkey_get_canonflags(t) | TERMKEY_CANON_DELBS);
-        return std::unique_ptr<TermKey, TermKeyDeleter>(t);
-    }();
+    // A decoder of its own for each input, so that every run is reproducible from its bytes alone.
+    std::unique_ptr<TermKey, TermKeyDeleter> tk(
+        termkey_new_abstract("xterm-256color", TERMKEY_FLAG_CTRLC | TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOSTART));
+    fuzz_require(tk != nullptr, "no termkey decoder for xterm-256color");
+    host::hide_mouse_prefix(tk.get());
+    termkey_start(tk.get());
+    termkey_set_canonflags(tk.get(), termkey_get_canonflags(tk.get()) | TERMKEY_CANON_DELBS);
     host::KeyContext context;
     context.interrupt_char = uint8_t(data[0] & 0x1F);
     const int rows = kRowChoices[(data[0] >> 5) % 3];
     host::MouseTracker mouse;
 
-    // What a previous input left half decoded is taken out first.
-    TermKeyKey key;
-    while (termkey_getkey_force(tk.get(), &key) == TERMKEY_RES_KEY) {
-    }
+    TermKeyKey key{};
     // The decoder's buffer is bounded: bytes go in as it makes room, and a sequence left open at the
     // end is taken as the front end takes it once the escape wait is over.
     const char* bytes = reinterpret_cast<const char*>(data + 1);
@@ -99,7 +98,13 @@ FUZZ_HARNESS(term_keys) {
         TermKeyResult r = termkey_getkey(tk.get(), &key);
         if (r == TERMKEY_RES_AGAIN && (!left || !pushed)) r = termkey_getkey_force(tk.get(), &key);
         if (r == TERMKEY_RES_KEY) {
-            check_key(tk.get(), key, context, mouse, rows);
+            // libtermkey 0.22 can return a key it has not filled in from a valid table entry (seen with
+            // the CSI intermediates above): its type is then whatever was in memory.
+            int type = 0;
+            std::memcpy(&type, &key.type, sizeof type);
+            const bool typed = type >= TERMKEY_TYPE_UNKNOWN_CSI && type <= TERMKEY_TYPE_OSC;
+            fuzz_require(typed, "libtermkey: a key without a type (" + std::to_string(type) + ")");
+            if (typed) check_key(tk.get(), key, context, mouse, rows);
             continue;
         }
         if (!left || !pushed) break;
