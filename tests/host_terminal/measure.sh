@@ -16,11 +16,16 @@ sock="orvex-measure-$$-0"
 n=0
 tmp=$(mktemp -d)
 t() { tmux -L "$sock" "$@"; }
-cleanup() { t kill-server 2>/dev/null || true; rm -rf "$tmp"; }
+kill_server() {  # tmux leaves the socket file of a killed server behind
+    local path; path=$(t display -p '#{socket_path}' 2>/dev/null) || true
+    t kill-server 2>/dev/null || true
+    if [ -n "$path" ]; then rm -f "$path"; fi
+}
+cleanup() { kill_server; rm -rf "$tmp"; }
 trap cleanup EXIT
 
 start() {  # start COMMAND...: a fresh server with one 80 x 25 pane
-    t kill-server 2>/dev/null || true
+    kill_server
     n=$((n + 1))
     sock="orvex-measure-$$-$n"
     t -f /dev/null new-session -d -x 80 -y 25 "env LANG=C.UTF-8 TERM=tmux-256color $*; exec sleep 600"

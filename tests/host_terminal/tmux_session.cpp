@@ -79,12 +79,15 @@ Tmux::Tmux(int width, int height, const std::string& script) {
         std::this_thread::sleep_for(kPollInterval * 4);
     }
     tmux("set -g escape-time 0");
+    socket_path_ = flag("socket_path");
 }
 
 Tmux::~Tmux() {
     tmux("kill-server");
     std::error_code ec;
     fs::remove_all(dir_, ec);
+    // tmux leaves the socket file of a killed server behind.
+    if (!socket_path_.empty()) fs::remove(socket_path_, ec);
 }
 
 std::string Tmux::tmux(const std::string& args) const { return run("tmux -L " + socket_ + " " + args + " 2>&1"); }

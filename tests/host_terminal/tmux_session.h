@@ -66,6 +66,7 @@ public:
 private:
     bool poll(const std::function<bool()>& done) const;
     std::string socket_;
+    std::filesystem::path socket_path_;
     std::filesystem::path dir_;
 };
 
