@@ -26,13 +26,13 @@ constexpr uint16_t kRowCells = video::kScreenColumns;
 
 // The first line to show when the index entry on `line` is the one looked up: the top of the page
 // when it fits the window, else the entry's line, pulled up so that the window is full.
-int16_t first_line_showing(const Engine& e, uint16_t line) {
+uint16_t first_line_showing(const Engine& e, uint16_t line) {
     const viewer::PageState& p = e.g.viewer.page;
     if (!p.more_than_window) return 0;
     const uint16_t rows = e.g.viewer.window.text_rows;
     int first = line;
     while (first > 0 && first + rows > p.line_count) --first;
-    return int16_t(first);
+    return uint16_t(first);
 }
 
 }  // namespace

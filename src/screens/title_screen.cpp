@@ -119,7 +119,7 @@ void draw_title_page(Engine& e) {
 void paint_title_marks(Engine& e) {
     viewer::ViewerGlobals& v = e.g.viewer;
     const uint16_t text_top = v.window.text_top;
-    const int16_t first_line = v.view.first_line;
+    const uint16_t first_line = v.view.first_line;
     v.window.text_top = 0;
     v.view.first_line = 0;
     viewer::paint_marks(e);

@@ -175,11 +175,11 @@ uint16_t move_cursor(Engine& e, int16_t key, uint16_t q) {
     case kKeyCtrlEnd:
         if (key == kKeyCtrlEnd) {
             if (p.more_than_window) {
-                v.view.first_line = int16_t(p.line_count - rows);
+                v.view.first_line = uint16_t(p.line_count - rows);
                 redraw_window(e);
             }
         } else if (p.more_than_window && v.view.first_line + rows < p.line_count) {
-            v.view.first_line = int16_t(std::min(v.view.first_line + rows, p.line_count - rows));
+            v.view.first_line = uint16_t(std::min(v.view.first_line + rows, p.line_count - rows));
             redraw_window(e);
         }
         r = last_visible_link(e);
@@ -194,7 +194,7 @@ uint16_t move_cursor(Engine& e, int16_t key, uint16_t q) {
                 redraw_window(e);
             }
         } else if (p.more_than_window && v.view.first_line > 0) {
-            v.view.first_line = int16_t(std::max(v.view.first_line - rows, 0));
+            v.view.first_line = uint16_t(std::max(int(v.view.first_line) - int(rows), 0));
             redraw_window(e);
         }
         r = first_visible_link(e);

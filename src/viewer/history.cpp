@@ -15,7 +15,7 @@ Transition Transition::none() { return sweep(kSweepNone); }
 Transition Transition::sweep(uint8_t direction) { return {{kTransitionSweep, direction, 0, 0}}; }
 Transition Transition::zoom(video::Rect r) { return {{r.left, r.top, r.right, r.bottom}}; }
 
-void history_push(Engine& e, int16_t topic, uint16_t cursor, int16_t first, Transition transition) {
+void history_push(Engine& e, int16_t topic, uint16_t cursor, uint16_t first, Transition transition) {
     ViewerGlobals& v = e.g.viewer;
     if (v.history_depth >= kHistorySize) {
         std::memmove(&v.history[kKeptEntries], &v.history[kKeptEntries + 1],

@@ -22,7 +22,7 @@ struct Transition {
 };
 
 // Pushes (topic, cursor, first, transition); `cursor` is a link record offset or 0 for none.
-void history_push(Engine& e, int16_t topic, uint16_t cursor, int16_t first, Transition transition);
+void history_push(Engine& e, int16_t topic, uint16_t cursor, uint16_t first, Transition transition);
 
 // Drops the last entry; at the bottom stays at entry 0. The entry at the new history_depth is the one
 // to return to.

@@ -80,9 +80,9 @@ void scroll_line(Engine& e, int direction) {
     const PageState& p = v.page;
     const WindowGeometry& w = v.window;
     if (!p.more_than_window) return;
-    if (direction > 0 && v.view.first_line <= 0) return;
+    if (direction > 0 && v.view.first_line == 0) return;
     if (direction < 0 && v.view.first_line + w.text_rows >= p.line_count) return;
-    v.view.first_line = int16_t(v.view.first_line - direction);
+    v.view.first_line = uint16_t(v.view.first_line - direction);
     video::scroll_text_window(e, direction > 0 ? 1 : 0);
     if (direction > 0)
         draw_text_line(e, line_at(e, uint16_t(v.view.first_line)), w.text_top);

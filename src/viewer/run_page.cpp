@@ -30,10 +30,10 @@ void paint_cursor(Engine& e, uint16_t link, uint8_t attr) {
 
 // first_line from a history entry, pulled back when the window has grown since so that the window
 // ends at the last line.
-int16_t fit_first_line(const Engine& e, int first) {
+uint16_t fit_first_line(const Engine& e, int first) {
     const ViewerGlobals& v = e.g.viewer;
     if (int(v.page.line_count) - first < int(v.window.text_rows)) first = int(v.page.line_count) - v.window.text_rows;
-    return int16_t(first < 0 ? 0 : first);
+    return uint16_t(first < 0 ? 0 : first);
 }
 
 // The zoom rectangle of a link: one row above and below it, from its column to its last cell.

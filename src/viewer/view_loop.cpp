@@ -82,7 +82,7 @@ int16_t view_loop(Engine& e, int16_t c) {
             const HistoryEntry& h = v.history[v.history_depth];
             int first = h.first_line;
             if (int(v.page.line_count) - first < int(v.window.text_rows)) first = int(v.page.line_count) - v.window.text_rows;
-            v.view.first_line = int16_t(first < 0 ? 0 : first);
+            v.view.first_line = uint16_t(first < 0 ? 0 : first);
             for (int i = 0; i < 4; ++i) transition[i] = h.transition[i];
             if (transition[0] == kTransitionSweep)
                 transition[1] = transition[1] == kSweepRightToLeft ? kSweepLeftToRight : kSweepRightToLeft;

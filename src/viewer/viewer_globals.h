@@ -48,7 +48,7 @@ struct WindowGeometry {
 
 // Where the page is scrolled to and where the hyperlink cursor stands.
 struct ViewState {
-    int16_t first_line = 0;
+    uint16_t first_line = 0;  // unsigned: a wide page may have up to 65,535 lines
     uint16_t cursor = 0;         // link record, 0 for none
     uint16_t wanted_column = 0;  // the link column Up and Down aim for
 };
@@ -65,7 +65,7 @@ constexpr uint8_t kSweepRightToLeft = 0xFF;
 struct HistoryEntry {
     int16_t topic = 0;
     uint16_t cursor = 0;
-    int16_t first_line = 0;
+    uint16_t first_line = 0;
     uint8_t transition[4] = {kTransitionSweep, kSweepNone, 0, 0};
 };
 static_assert(sizeof(HistoryEntry) == 10);
