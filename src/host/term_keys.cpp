@@ -17,6 +17,56 @@
 namespace host {
 
 namespace {
+constexpr char kEsc = 0x1B;
+constexpr unsigned char kCsi8 = 0x9B;
+constexpr size_t kLongestCsi = 64;  // a sequence longer than this is no key: let it through
+}  // namespace
+
+std::string CsiFilter::feed(const char* data, size_t size) {
+    std::string out;
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (held_.empty()) {
+            if (c == kEsc || c == kCsi8)
+                held_.push_back(char(c));
+            else
+                out.push_back(char(c));
+            continue;
+        }
+        if (held_ == std::string(1, kEsc)) {
+            // ESC then '[' opens a CSI; anything else ends the hold (Esc, Alt-key, SS3 ...).
+            if (c == '[') {
+                held_.push_back(char(c));
+                continue;
+            }
+            out += held_;
+            held_.clear();
+            --i;  // look at this byte again with nothing held
+            continue;
+        }
+        held_.push_back(char(c));
+        if (c < 0x40) {
+            if (c >= 0x20 && c <= 0x2F) intermediate_ = true;
+            if (held_.size() > kLongestCsi) out += flush();
+            continue;
+        }
+        // The final byte: the sequence is complete.
+        if (!intermediate_) out += held_;
+        held_.clear();
+        intermediate_ = false;
+    }
+    return out;
+}
+
+std::string CsiFilter::flush() {
+    std::string out;
+    if (!intermediate_) out.swap(held_);
+    held_.clear();
+    intermediate_ = false;
+    return out;
+}
+
+namespace {
 
 constexpr uint8_t kLeftAlt = 0x38, kBreakBit = 0x80;
 constexpr int kFunctionKeys = 12;

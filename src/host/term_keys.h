@@ -21,6 +21,26 @@ namespace host {
 // both kinds right. Call on a decoder made with TERMKEY_FLAG_NOSTART, before termkey_start.
 void hide_mouse_prefix(TermKey* tk);
 
+// Sits between the terminal and libtermkey. libtermkey 0.22 indexes a table of its own with the
+// intermediate byte (20h-2Fh) of a CSI sequence such as rxvt's ESC [ 2 $ (Shift-Insert) and reads
+// outside it, which crashes the program or makes up a key; no PC key is sent that way, so such
+// sequences are dropped whole here. Every other byte passes unchanged and in order. A CSI that is not
+// finished at the end of a read, or a lone ESC, is held back until the byte that decides it arrives,
+// or until flush() (the escape wait ran out: the bytes were typed keys after all, and go on as they
+// are; a lone ESC is then the Esc key).
+class CsiFilter {
+public:
+    // The bytes to hand to libtermkey now.
+    std::string feed(const char* data, size_t size);
+    // Whatever is held back, to be handed over as it is.
+    std::string flush();
+    bool holding() const { return !held_.empty(); }
+
+private:
+    std::string held_;     // ESC, or an unfinished CSI: ESC [ or 9Bh, then bytes below 40h
+    bool intermediate_ = false;
+};
+
 struct KeyContext {
     // The terminal's interrupt character (termios VINTR), or 0. Besides Ctrl-C, which is the PC's
     // Ctrl-C, a different interrupt character is the PC's Ctrl-Break key.

@@ -173,6 +173,7 @@ private:
     void flush_text();
     void pump_input();
     bool sleep_on_input(uint64_t until_real);
+    void read_terminal();
     void read_keys();
     void handle_key(const TermKeyKey& key);
     void feed_keys();
@@ -195,6 +196,7 @@ private:
     std::deque<std::vector<uint8_t>> pending_keys_;
     MouseTracker mouse_;
     bool delivered_ = false;  // an event went to the machine during this wait
+    CsiFilter csi_filter_;
     uint64_t escape_since_ = 0;  // termkey holds a lone Esc since then (real time), or 0
 
     uint64_t last_render_ = 0, last_input_ = 0;  // real time
@@ -371,6 +373,17 @@ void TerminalHost::handle_key(const TermKeyKey& key) {
     pending_keys_.push_back(std::move(codes));
 }
 
+// Reads what the terminal sent and hands it to libtermkey through the CSI filter. The end of the
+// terminal's input (the terminal went away) ends the run as a hang-up does.
+void TerminalHost::read_terminal() {
+    char buf[4096];
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n == 0) throw TerminalStop{SIGHUP};
+    if (n < 0) return;  // EINTR or EAGAIN: poll again
+    const std::string bytes = csi_filter_.feed(buf, size_t(n));
+    if (!bytes.empty()) termkey_push_bytes(tk_, bytes.data(), bytes.size());
+}
+
 void TerminalHost::read_keys() {
     if (!tk_) return;
     TermKeyKey key;
@@ -381,11 +394,13 @@ void TerminalHost::read_keys() {
             handle_key(key);
             continue;
         }
-        if (r == TERMKEY_RES_AGAIN) {
+        if (r == TERMKEY_RES_AGAIN || (r == TERMKEY_RES_NONE && csi_filter_.holding())) {
             uint64_t now = real_now_ns();
             if (!escape_since_) escape_since_ = now;
             if (now - escape_since_ >= uint64_t(kEscapeWaitMs) * pc::kNanosPerMs) {
                 escape_since_ = 0;
+                const std::string held = csi_filter_.flush();
+                if (!held.empty()) termkey_push_bytes(tk_, held.data(), held.size());
                 if (termkey_getkey_force(tk_, &key) == TERMKEY_RES_KEY) handle_key(key);
                 continue;
             }
@@ -463,7 +478,7 @@ void TerminalHost::pump_input() {
             char buf[64];
             while (read(g_wake_pipe[0], buf, sizeof buf) > 0) {}
         }
-        if ((fds[0].revents & POLLIN) && tk_) termkey_advisereadable(tk_);
+        if ((fds[0].revents & POLLIN) && tk_) read_terminal();
     }
     if (g_resized) handle_resize();
     read_keys();
@@ -487,9 +502,7 @@ bool TerminalHost::sleep_on_input(uint64_t until_real) {
     }
     if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN))
         throw TerminalStop{SIGHUP};
-    if (n > 0 && (fds[0].revents & POLLIN) && tk_) {
-        if (termkey_advisereadable(tk_) == TERMKEY_RES_EOF) throw TerminalStop{SIGHUP};
-    }
+    if (n > 0 && (fds[0].revents & POLLIN) && tk_) read_terminal();
     last_input_ = real_now_ns();
     if (g_resized) handle_resize();
     read_keys();

@@ -164,4 +164,41 @@ TEST(TermKeys, MouseTrackerDropsRepeatsAndTurnsTheWheelIntoArrows) {
     EXPECT_EQ(mouse.event(TERMKEY_MOUSE_RELEASE, 0, 3, 3, 25).report->buttons, 0u);
 }
 
+// What the filter in front of libtermkey passes on, fed in the given pieces, then flushed.
+TEST(TermKeys, CsiFilterDropsSequencesWithAnIntermediateByte) {
+    struct Case {
+        std::vector<std::string> pieces;
+        std::string passed;  // before the flush
+        std::string flushed;
+    } cases[] = {
+        {{"k\x1b[$B"}, "k", ""},                           // the sequence that crashed libtermkey
+        {{"\x1b[2$", "x"}, "", ""},                         // rxvt's Shift-Insert, the x ends nothing
+        {{"\x1b[2", "$", "~", "x"}, "x", ""},               // split over reads, dropped whole
+        {{"\x9b$B!"}, "!", ""},                             // the 8-bit CSI
+        {{"\x1b[A\x1b[1;5H"}, "\x1b[A\x1b[1;5H", ""},       // Up, Ctrl-Home
+        {{"\x1b[<0;10;5M"}, "\x1b[<0;10;5M", ""},           // an SGR mouse press
+        {{"\x1b", "[", "B"}, "\x1b[B", ""},                 // Down, split
+        {{"\x1bh"}, "\x1bh", ""},                           // Alt-H
+        {{"\x1b"}, "", "\x1b"},                             // a lone Esc waits for the escape time
+        {{"\x1b[1;5"}, "", "\x1b[1;5"},                     // unfinished: handed over as typed
+        {{"\x1b[2$"}, "", ""},                              // unfinished with an intermediate: dropped
+    };
+    for (const Case& c : cases) {
+        host::CsiFilter f;
+        std::string passed;
+        for (const std::string& piece : c.pieces) passed += f.feed(piece.data(), piece.size());
+        EXPECT_EQ(passed, c.passed) << c.pieces[0];
+        EXPECT_EQ(f.flush(), c.flushed) << c.pieces[0];
+        EXPECT_FALSE(f.holding());
+    }
+    // What comes through decodes without reading outside libtermkey's tables.
+    auto tk = decoder("xterm-256color");
+    host::CsiFilter f;
+    const std::string input = "k\x1b[$B\x1b[A";
+    const std::string bytes = f.feed(input.data(), input.size());
+    const auto keys = decode(tk.get(), bytes);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(host::pc_key_name(keys[1]), std::optional<std::string>("Up"));
+}
+
 }  // namespace
