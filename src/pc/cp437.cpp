@@ -115,4 +115,16 @@ char32_t next_utf8(const std::string& s, size_t& i) {
     return c;
 }
 
+std::u32string decode_utf8(const std::string& s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) out.push_back(next_utf8(s, i));
+    return out;
+}
+
+std::string encode_utf8(const std::u32string& s) {
+    std::string out;
+    for (char32_t c : s) append_utf8(out, c);
+    return out;
+}
+
 }  // namespace pc::cp437

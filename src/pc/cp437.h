@@ -22,5 +22,8 @@ void append_utf8(std::string& out, char32_t c);
 std::string to_utf8(const std::string& cp437_bytes);
 // Decodes one code point from s at i, advancing i; an invalid sequence yields U+FFFD and one byte.
 char32_t next_utf8(const std::string& s, size_t& i);
+// A whole UTF-8 text as code points, and back.
+std::u32string decode_utf8(const std::string& s);
+std::string encode_utf8(const std::u32string& s);
 
 }  // namespace pc::cp437

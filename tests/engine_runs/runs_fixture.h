@@ -28,6 +28,7 @@
 #include "host/options.h"
 #include "host/script_host.h"
 #include "ox/compiler.h"
+#include "pc/cp437.h"
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
 #include "services/arena.h"
@@ -52,36 +53,9 @@ inline std::vector<std::string> split_lines(const std::string& text) {
     return v;
 }
 
-// The UTF-8 row as code points, one per cell.
-inline std::u32string cells_of(const std::string& s) {
-    std::u32string r;
-    for (size_t i = 0; i < s.size();) {
-        const unsigned char c = s[i];
-        const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-        char32_t v = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < n && i + k < s.size(); ++k) v = (v << 6) | (s[i + k] & 0x3F);
-        r.push_back(v);
-        i += size_t(n);
-    }
-    return r;
-}
-
-inline std::string utf8_of(const std::u32string& s) {
-    std::string r;
-    for (char32_t c : s) {
-        if (c < 0x80) {
-            r += char(c);
-        } else if (c < 0x800) {
-            r += char(0xC0 | (c >> 6));
-            r += char(0x80 | (c & 0x3F));
-        } else {
-            r += char(0xE0 | (c >> 12));
-            r += char(0x80 | ((c >> 6) & 0x3F));
-            r += char(0x80 | (c & 0x3F));
-        }
-    }
-    return r;
-}
+// The UTF-8 row as code points, one per cell, and back.
+inline std::u32string cells_of(const std::string& s) { return pc::cp437::decode_utf8(s); }
+inline std::string utf8_of(const std::u32string& s) { return pc::cp437::encode_utf8(s); }
 
 // A manual in source form, compiled; a failure to compile fails the test.
 inline std::vector<uint8_t> compile(const std::string& source) {

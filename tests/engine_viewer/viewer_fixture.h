@@ -28,6 +28,7 @@
 #include "pc/bios/bios.h"
 #include "host/options.h"
 #include "ox/compiler.h"
+#include "pc/cp437.h"
 #include "pc/dos/dos.h"
 #include "services/arena.h"
 #include "services/engine.h"
@@ -148,34 +149,8 @@ private:
         for (std::string l; std::getline(in, l);) v.push_back(l);
         return v;
     }
-    static std::u32string u32(const std::string& s) {
-        std::u32string r;
-        for (size_t i = 0; i < s.size();) {
-            unsigned char c = s[i];
-            int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-            char32_t v = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-            for (int k = 1; k < n; ++k) v = (v << 6) | (s[i + k] & 0x3F);
-            r.push_back(v);
-            i += n;
-        }
-        return r;
-    }
-    static std::string utf8(const std::u32string& s) {
-        std::string r;
-        for (char32_t c : s) {
-            if (c < 0x80) {
-                r += char(c);
-            } else if (c < 0x800) {
-                r += char(0xC0 | (c >> 6));
-                r += char(0x80 | (c & 0x3F));
-            } else {
-                r += char(0xE0 | (c >> 12));
-                r += char(0x80 | ((c >> 6) & 0x3F));
-                r += char(0x80 | (c & 0x3F));
-            }
-        }
-        return r;
-    }
+    static std::u32string u32(const std::string& s) { return pc::cp437::decode_utf8(s); }
+    static std::string utf8(const std::u32string& s) { return pc::cp437::encode_utf8(s); }
 
     void register_body(pc::Machine& m) {
         pc::dos::register_program(m, "VIEWER.EXE", [this](pc::Machine& mm, pc::Cpu& cpu) {
