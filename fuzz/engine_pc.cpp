@@ -37,6 +37,8 @@ namespace {
 
 constexpr uint8_t kEnterMake = 0x1C, kEnterBreak = 0x9C;
 constexpr uint8_t kGuardByte = 0xA5;
+constexpr uint8_t kIntVideo = 0x10;
+constexpr uint16_t kSetColourTextMode = 0x0003;  // int 10h AH = 00h, mode 3: 80 x 25 colour text
 constexpr char kScratchPrefix[] = "orvex-fuzz-";
 
 // A RAM-backed directory where there is one: every input is written as a file.
@@ -141,6 +143,11 @@ bool EnginePc::in_engine(const std::function<void(orvex::Engine&)>& body, int ke
     body_ = &body;
     const int status = run_guarded("FUZZ.EXE", "", keys, polls);
     body_ = nullptr;
+    if (machine_) {
+        pc::Cpu video;
+        video.ax = kSetColourTextMode;
+        machine_->interrupt(kIntVideo, video);
+    }
     return status >= 0;
 }
 

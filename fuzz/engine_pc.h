@@ -3,9 +3,10 @@
 // up an engine image with its arenas and runs a harness's body inside it, as ORVEX.EXE runs its
 // start-up.
 //
-// The machine is kept from one input to the next, since booting costs more than most runs; it is
-// booted afresh after a run that did not end through DOS (input ran out, a machine fault), because
-// such a run leaves DOS in the middle of a program. A wait for a key is answered with Enter a few
+// The machine is kept from one input to the next, since booting costs more than most runs; what a
+// run leaves behind that the next could see (the video mode a manual's options chose) is set back,
+// and the machine is booted afresh after a run that did not end through DOS (its input ran out),
+// because such a run leaves DOS in the middle of a program. A wait for a key is answered with Enter a few
 // times, then the run is ended as input running out, so no input can hang a harness.
 #pragma once
 

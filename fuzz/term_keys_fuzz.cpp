@@ -100,11 +100,15 @@ FUZZ_HARNESS(term_keys) {
         if (r == TERMKEY_RES_KEY) {
             // libtermkey 0.22 can return a key it has not filled in from a valid table entry (seen with
             // the CSI intermediates above): its type is then whatever was in memory.
-            int type = 0;
+            // It also gives ESC [ ; u as a key symbol it never set (read from memory it did not fill).
+            int type = 0, sym = 0;
             std::memcpy(&type, &key.type, sizeof type);
+            std::memcpy(&sym, &key.code.sym, sizeof sym);
             const bool typed = type >= TERMKEY_TYPE_UNKNOWN_CSI && type <= TERMKEY_TYPE_OSC;
             fuzz_require(typed, "libtermkey: a key without a type (" + std::to_string(type) + ")");
-            if (typed) check_key(tk.get(), key, context, mouse, rows);
+            const bool named = type != TERMKEY_TYPE_KEYSYM || (sym >= TERMKEY_SYM_UNKNOWN && sym < TERMKEY_N_SYMS);
+            fuzz_require(named, "libtermkey: a key symbol out of range (" + std::to_string(sym) + ")");
+            if (typed && named) check_key(tk.get(), key, context, mouse, rows);
             continue;
         }
         if (!left || !pushed) break;
