@@ -36,6 +36,7 @@
 #include "services/dos.h"
 #include "services/engine.h"
 #include "startup/startup.h"
+#include "tests/support/engine_program.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
 
@@ -177,16 +178,7 @@ private:
     }
 
     void register_body(pc::Machine& m) {
-        pc::dos::register_program(m, "MENUTEST.EXE", [this](pc::Machine& mm, pc::Cpu& cpu) {
-            const uint16_t psp = cpu.ds;
-            const uint16_t cs = uint16_t(psp + startup::kPspParagraphs);
-            const uint16_t ds = uint16_t(cs + startup::kCodeParagraphs);
-            new (mm.memory().data(pc::linear(ds, 0))) DataSegment();
-            Engine e(mm, psp, cs, ds);
-            const uint16_t top = mm.memory().read16(psp, 2);
-            services::setup_arenas(e, uint16_t(std::min<uint32_t>(uint32_t(top - ds), kMaxSegmentParagraphs)));
-            e.g.services.env_segment = mm.memory().read16(psp, 0x2C);
-            e.g.startup.psp_segment = psp;
+        test::register_engine_program(m, "MENUTEST.EXE", [this](Engine& e) {
             e.g.services.regs.ax = 0;
             services::dos_call(e, services::kDosVersion);
             e.g.startup.dos_version = e.g.services.regs.ax;
@@ -201,7 +193,6 @@ private:
                 EXPECT_GT(database::open_database(e, 0), 0);
             }
             body_(e);
-            startup::terminate(e, 0);
         });
     }
 };

@@ -29,6 +29,7 @@
 #include "host/script_host.h"
 #include "ox/compiler.h"
 #include "pc/cp437.h"
+#include "tests/support/engine_program.h"
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
 #include "services/arena.h"
@@ -214,21 +215,11 @@ private:
         try {
             host::boot_machine(*m);
             host::register_programs(*m);
-            pc::dos::register_program(*m, "BODY.EXE", [&](pc::Machine& mm, pc::Cpu& cpu) {
-                const uint16_t psp = cpu.ds;
-                const uint16_t cs = uint16_t(psp + startup::kPspParagraphs);
-                const uint16_t ds = uint16_t(cs + startup::kCodeParagraphs);
-                new (mm.memory().data(pc::linear(ds, 0))) DataSegment();
-                Engine e(mm, psp, cs, ds);
-                const uint16_t top = mm.memory().read16(psp, 2);
-                services::setup_arenas(e, uint16_t(std::min<uint32_t>(uint32_t(top - ds), kMaxSegmentParagraphs)));
-                e.g.services.env_segment = mm.memory().read16(psp, 0x2C);
-                e.g.startup.psp_segment = psp;
+            test::register_engine_program(*m, "BODY.EXE", [&](Engine& e) {
                 ran = true;
                 EXPECT_GE(database::find_databases(e), 1);
                 EXPECT_GT(database::open_database(e, 0), 0);
                 body(e);
-                startup::terminate(e, 0);
             });
             if (program != "BODY.EXE") ran = true;
             status = pc::dos::run_program(*m, program, tail.empty() ? "" : " " + tail);

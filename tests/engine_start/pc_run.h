@@ -21,6 +21,7 @@
 #include "services/engine.h"
 #include "startup/program.h"
 #include "startup/startup.h"
+#include "tests/support/engine_program.h"
 
 namespace orvex::test {
 
@@ -97,18 +98,7 @@ public:
             last_psp = cpu.ds;
             startup::program_entry(mm, cpu);
         });
-        pc::dos::register_program(*m, "BODY.EXE", [this](pc::Machine& mm, pc::Cpu& cpu) {
-            const uint16_t psp = cpu.ds;
-            const uint16_t cs = uint16_t(psp + startup::kPspParagraphs);
-            const uint16_t ds = uint16_t(cs + startup::kCodeParagraphs);
-            new (mm.memory().data(pc::linear(ds, 0))) DataSegment();
-            Engine e(mm, psp, cs, ds);
-            const uint16_t top = mm.memory().read16(psp, 2);
-            services::setup_arenas(e, uint16_t(std::min<uint32_t>(uint32_t(top - ds), kMaxSegmentParagraphs)));
-            e.g.services.env_segment = mm.memory().read16(psp, 0x2C);
-            e.g.startup.psp_segment = psp;
-            body_(e);
-        });
+        test::register_engine_program(*m, "BODY.EXE", [this](Engine& e) { body_(e); });
     }
 
     // Runs ORVEX.EXE with `tail` (a DOS command tail, blank first as DOS passes it) and returns its
