@@ -2,9 +2,11 @@
 // answers waits, and the guard areas laid into the PC's memory.
 #include "engine_pc.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -69,6 +71,15 @@ void remove_scratch_directories(int pid) {
 }
 
 EnginePc::EnginePc(const std::string& tag, std::function<void(pc::MachineConfig&)> configure) {
+    // A run that crashed could not remove its directory: those of processes that are gone go now.
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(scratch_base(), ignored)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dash = name.rfind('-');
+        if (name.rfind(kScratchPrefix, 0) != 0 || dash == std::string::npos) continue;
+        const int pid = std::atoi(name.c_str() + dash + 1);
+        if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) fs::remove_all(entry.path(), ignored);
+    }
     root_ = scratch_base() / (kScratchPrefix + tag + "-" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);

@@ -114,7 +114,12 @@ void check_page_display(Engine& e) {
         fuzz_require(view.cursor == 0 || is_link_record(e, view.cursor),
                      "cursor " + hex(view.cursor) + " is no link record after key " + std::to_string(key));
         fuzz_require(view.cursor == 0 || viewer::link_visible(e, view.cursor), "cursor left on an invisible link");
-        fuzz_require(view.first_line >= 0, "first_line above the page");
+        // The window shows whole lines of the page: scrolled only when the page is taller than it,
+        // and never past its last full window.
+        const uint16_t window_rows = e.g.viewer.window.text_rows;
+        fuzz_require(p.more_than_window ? uint32_t(view.first_line) + window_rows <= p.line_count : view.first_line == 0,
+                     "first_line " + std::to_string(view.first_line) + " outside the page of " +
+                         std::to_string(p.line_count) + " lines");
         if (p.link_count == 0) fuzz_require(view.cursor == 0, "cursor on a page without links");
     }
     viewer::draw_page(e);
