@@ -2,6 +2,7 @@
 // vectors, version, InDOS, the break flag, date and time, and DOS's own interrupt routines
 // (20h, 22h-29h, 2Fh and the Ctrl-Break hook on 1Bh).
 #include <sys/time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,12 @@
 #include "pc/programs/command_com.h"
 
 namespace pc::dos {
+
+Dos::~Dos() {
+    for (OpenFile& f : sft)
+        if (f.kind == OpenFile::Kind::file && f.fd >= 0) ::close(f.fd);
+}
+
 
 namespace {
 

@@ -48,6 +48,9 @@ struct OpenFile {
 class Dos : public Device {
 public:
     explicit Dos(Machine& machine) : m(machine) {}
+    // A machine switched off (a run cut short, a test's machine going out of scope) gives back the
+    // host files its programs left open.
+    ~Dos() override;
     Machine& m;
 
     // --- kernel data in memory
