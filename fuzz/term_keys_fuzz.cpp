@@ -1,5 +1,5 @@
 // Terminal input: the input is the bytes a terminal sends. libtermkey (as the terminal front end sets
-// it up, over the xterm-256color entry) decodes them; the scan codes of every key it gives must be
+// it up, over the xterm-256color entry, behind the front end's CSI filter) decodes them; the scan codes of every key it gives must be
 // its name's sequence when the key script can type that name, and whole press-and-release sequences
 // in any case; every mouse report must land on the screen. The first byte
 // chooses the terminal's interrupt character (a Ctrl-letter or none) and the screen's row count.
@@ -21,26 +21,6 @@ struct TermKeyDeleter {
 };
 
 constexpr int kRowChoices[] = {25, 43, 50};
-constexpr uint8_t kEsc = 0x1B, kCsi8 = 0x9B;
-
-// A CSI sequence with an intermediate byte (20h-2Fh) before its final byte, as in ESC [ $ B; control
-// characters inside it are passed over, as libtermkey does. libtermkey 0.22 indexes a table of its
-// own with the intermediate byte on these and reads outside it: a crash (crash-csi-intermediate in the
-// corpus) or a key made of whatever it read (a key without a type, below).
-bool has_csi_intermediate(const uint8_t* p, size_t n) {
-    for (size_t i = 0; i < n; ++i) {
-        size_t at = 0;
-        if (p[i] == kEsc && i + 1 < n && p[i + 1] == '[')
-            at = i + 2;
-        else if (p[i] == kCsi8)
-            at = i + 1;
-        else
-            continue;
-        for (; at < n && p[at] < 0x40; ++at)
-            if (p[at] >= 0x20 && p[at] <= 0x2F) return true;
-    }
-    return false;
-}
 
 void check_key(TermKey* tk, const TermKeyKey& key, const host::KeyContext& context, host::MouseTracker& mouse, int rows) {
     if (key.type == TERMKEY_TYPE_MOUSE) {
@@ -70,7 +50,6 @@ void check_key(TermKey* tk, const TermKeyKey& key, const host::KeyContext& conte
 
 FUZZ_HARNESS(term_keys) {
     if (size < 1) return 0;
-    if (has_csi_intermediate(data + 1, size - 1) && fuzz::known("libtermkey: CSI with an intermediate byte")) return 0;
     // A decoder of its own for each input, so that every run is reproducible from its bytes alone.
     std::unique_ptr<TermKey, TermKeyDeleter> tk(
         termkey_new_abstract("xterm-256color", TERMKEY_FLAG_CTRLC | TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_NOSTART));
@@ -86,8 +65,13 @@ FUZZ_HARNESS(term_keys) {
     TermKeyKey key{};
     // The decoder's buffer is bounded: bytes go in as it makes room, and a sequence left open at the
     // end is taken as the front end takes it once the escape wait is over.
-    const char* bytes = reinterpret_cast<const char*>(data + 1);
-    size_t left = size - 1;
+    // The bytes reach libtermkey through the front end's filter, which keeps from it the CSI
+    // sequences with an intermediate byte that libtermkey 0.22 reads outside its tables on.
+    host::CsiFilter filter;
+    std::string filtered = filter.feed(reinterpret_cast<const char*>(data + 1), size - 1);
+    filtered += filter.flush();
+    const char* bytes = filtered.data();
+    size_t left = filtered.size();
     for (;;) {
         size_t pushed = 0;
         if (left) {
@@ -99,7 +83,8 @@ FUZZ_HARNESS(term_keys) {
         if (r == TERMKEY_RES_AGAIN && (!left || !pushed)) r = termkey_getkey_force(tk.get(), &key);
         if (r == TERMKEY_RES_KEY) {
             // libtermkey 0.22 can return a key it has not filled in from a valid table entry (seen with
-            // the CSI intermediates above): its type is then whatever was in memory.
+            // CSI intermediates, which the filter now keeps from it): its type is then whatever was in
+            // memory.
             // It also gives ESC [ ; u as a key symbol it never set (read from memory it did not fill).
             int type = 0, sym = 0;
             std::memcpy(&type, &key.type, sizeof type);
