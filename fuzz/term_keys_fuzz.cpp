@@ -1,8 +1,9 @@
-// Terminal input: the input is the bytes a terminal sends. libtermkey (as the terminal front end sets
-// it up, over the xterm-256color entry, behind the front end's CSI filter) decodes them; the scan codes of every key it gives must be
-// its name's sequence when the key script can type that name, and whole press-and-release sequences
-// in any case; every mouse report must land on the screen. The first byte
-// chooses the terminal's interrupt character (a Ctrl-letter or none) and the screen's row count.
+// Terminal input: the input is the bytes a terminal sends. They reach libtermkey (set up as the
+// terminal front end sets it up, over the xterm-256color entry) through the front end's CSI filter;
+// the scan codes of every key it gives must be its name's sequence when the key script can type that
+// name, and whole press-and-release sequences in any case; every mouse report must land on the
+// screen. The first byte chooses the terminal's interrupt character (a Ctrl-letter or none) and the
+// screen's row count.
 #include <termkey.h>
 
 #include <cstring>
@@ -63,13 +64,13 @@ FUZZ_HARNESS(term_keys) {
     host::MouseTracker mouse;
 
     TermKeyKey key{};
-    // The decoder's buffer is bounded: bytes go in as it makes room, and a sequence left open at the
-    // end is taken as the front end takes it once the escape wait is over.
-    // The bytes reach libtermkey through the front end's filter, which keeps from it the CSI
-    // sequences with an intermediate byte that libtermkey 0.22 reads outside its tables on.
+    // The front end's filter keeps from libtermkey the CSI sequences with an intermediate byte, on
+    // which libtermkey 0.22 reads outside its own tables (crash-csi-intermediate in the corpus).
     host::CsiFilter filter;
     std::string filtered = filter.feed(reinterpret_cast<const char*>(data + 1), size - 1);
     filtered += filter.flush();
+    // The decoder's buffer is bounded: bytes go in as it makes room, and a sequence left open at the
+    // end is taken as the front end takes it once the escape wait is over.
     const char* bytes = filtered.data();
     size_t left = filtered.size();
     for (;;) {
@@ -82,10 +83,9 @@ FUZZ_HARNESS(term_keys) {
         TermKeyResult r = termkey_getkey(tk.get(), &key);
         if (r == TERMKEY_RES_AGAIN && (!left || !pushed)) r = termkey_getkey_force(tk.get(), &key);
         if (r == TERMKEY_RES_KEY) {
-            // libtermkey 0.22 can return a key it has not filled in from a valid table entry (seen with
-            // CSI intermediates, which the filter now keeps from it): its type is then whatever was in
-            // memory.
-            // It also gives ESC [ ; u as a key symbol it never set (read from memory it did not fill).
+            // libtermkey 0.22 can return a key it has not filled in: with CSI intermediates (which the
+            // filter keeps from it) a type read from outside its tables, and for ESC [ ; u a key
+            // symbol it never set (crash-csi-u-without-key in the corpus).
             int type = 0, sym = 0;
             std::memcpy(&type, &key.type, sizeof type);
             std::memcpy(&sym, &key.code.sym, sizeof sym);
