@@ -45,8 +45,10 @@ std::string CsiFilter::feed(const char* data, size_t size) {
             continue;
         }
         held_.push_back(char(c));
-        if (c < 0x40) {
-            if (c >= 0x20 && c <= 0x2F) intermediate_ = true;
+        // Only 40h-7Eh ends a CSI. Bytes of 7Fh and above belong in none, and libtermkey makes up
+        // keys of half-set fields from them, so they condemn the sequence as intermediates do.
+        if (c < 0x40 || c >= 0x7F) {
+            if ((c >= 0x20 && c <= 0x2F) || c >= 0x7F) intermediate_ = true;
             if (held_.size() > kLongestCsi) out += flush();
             continue;
         }

@@ -23,8 +23,9 @@ void hide_mouse_prefix(TermKey* tk);
 
 // Sits between the terminal and libtermkey. libtermkey 0.22 indexes a table of its own with the
 // intermediate byte (20h-2Fh) of a CSI sequence such as rxvt's ESC [ 2 $ (Shift-Insert) and reads
-// outside it, which crashes the program or makes up a key; no PC key is sent that way, so such
-// sequences are dropped whole here. Every other byte passes unchanged and in order. A CSI that is not
+// outside it, which crashes the program or makes up a key; it likewise makes up a key from a CSI
+// holding bytes of 7Fh and above. No PC key is sent either way, so such sequences are dropped whole
+// here. Every other byte passes unchanged and in order. A CSI that is not
 // finished at the end of a read, or a lone ESC, is held back until the byte that decides it arrives,
 // or until flush() (the escape wait ran out: the bytes were typed keys after all, and go on as they
 // are; a lone ESC is then the Esc key).

@@ -175,6 +175,7 @@ TEST(TermKeys, CsiFilterDropsSequencesWithAnIntermediateByte) {
         {{"\x1b[2$", "x"}, "", ""},                         // rxvt's Shift-Insert, the x ends nothing
         {{"\x1b[2", "$", "~", "x"}, "x", ""},               // split over reads, dropped whole
         {{"\x9b$B!"}, "!", ""},                             // the 8-bit CSI
+        {{"P\x1b[<\xff\xff\x80P", "x"}, "Px", ""},          // bytes of 80h and above inside
         {{"\x1b[A\x1b[1;5H"}, "\x1b[A\x1b[1;5H", ""},       // Up, Ctrl-Home
         {{"\x1b[<0;10;5M"}, "\x1b[<0;10;5M", ""},           // an SGR mouse press
         {{"\x1b", "[", "B"}, "\x1b[B", ""},                 // Down, split
