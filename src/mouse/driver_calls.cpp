@@ -2,8 +2,8 @@
 //
 // Functions that need the data segment in ES (0Ch, 16h, 17h) are issued with a register record of
 // their own; the rest go through the register block. The handler is a far routine registered in the
-// program's code segment; like the DOS original it loads its own data segment, here the one it was
-// installed for, because it can interrupt another program as well as this one.
+// program's code segment; it loads its own data segment, the one it was installed for, because it
+// can interrupt another program as well as this one.
 #include "mouse/driver_calls.h"
 
 #include "pc/machine.h"

@@ -4,7 +4,7 @@
 //
 // The handlers are routines registered in the engine's code segment (at the offsets below, beside the
 // mouse event handler at 0F00h), so that a vector can point at them and critical_routine can name one.
-// A routine loads the data segment it was registered for, as the DOS original loads its own DS.
+// A routine loads the data segment it was registered for, as any DOS handler loads its own DS.
 // The pop-up side (ignore_break and re-pointing int 24h at every pop-up) belongs to the resident
 // kernel, which reuses set_critical_routine's stub.
 #pragma once
