@@ -5,6 +5,7 @@
 
 #include "services/dos.h"
 #include "services/engine.h"
+#include "services/keyboard.h"
 #include "services/strings.h"
 #include "viewer/decode_line.h"
 
@@ -12,8 +13,6 @@ namespace orvex::viewer {
 
 namespace {
 
-constexpr uint8_t kIntKeyboard = 0x16;
-constexpr uint8_t kBiosReadKey = 0x00;
 constexpr uint16_t kHiliteSize = 4;
 constexpr uint8_t kNarrowCommandBase = 252;  // narrow targets 252-255 are the commands -4 to -1
 constexpr uint8_t kCodeRun = 0x01;
@@ -22,8 +21,7 @@ constexpr uint8_t kCodeCapWordSpace = 0x05;
 
 uint16_t report_format_error(Engine& e) {
     services::dos_print(e, e.offset_of(e.g.database.format_message));
-    e.g.services.regs.set_ah(kBiosReadKey);
-    services::call_interrupt(e, kIntKeyboard);
+    services::read_key(e);
     return 0;
 }
 
