@@ -14,7 +14,10 @@
 #include <optional>
 #include <string>
 
+#include "pc/bda.h"
 #include "pc/dos/dos.h"
+#include "pc/dos/errors.h"
+#include "pc/dos/structures.h"
 #include "pc/machine.h"
 
 namespace pc::programs {
@@ -29,6 +32,23 @@ constexpr uint16_t kBreakRoutine = 0x0100, kCriticalRoutine = 0x0110;  // offset
 constexpr uint8_t kMaxLine = 128;
 constexpr uint32_t kEnvironmentBytes = 1024;  // the room SET has, as COMMAND.COM /E:1024 gives
 constexpr uint16_t kStdout = 1;
+constexpr uint16_t kPspParagraphs = 0x10;
+
+constexpr uint8_t kIntVideo = 0x10, kIntDos = 0x21, kIntBreak = 0x23, kIntCritical = 0x24;
+// Int 21h functions, by AH.
+constexpr uint8_t kDosPutChar = 0x02, kDosInputNoEcho = 0x07, kDosReadLine = 0x0A, kDosSelectDrive = 0x0E;
+constexpr uint8_t kDosCurrentDrive = 0x19, kDosSetDta = 0x1A, kDosSetVector = 0x25, kDosVersion = 0x30;
+constexpr uint8_t kDosFreeSpace = 0x36, kDosChangeDirectory = 0x3B, kDosOpen = 0x3D, kDosClose = 0x3E;
+constexpr uint8_t kDosRead = 0x3F, kDosWrite = 0x40, kDosCurrentDirectory = 0x47, kDosAllocate = 0x48;
+constexpr uint8_t kDosFree = 0x49, kDosResize = 0x4A, kDosExec = 0x4B, kDosExit = 0x4C, kDosExitCode = 0x4D;
+constexpr uint8_t kDosFindFirst = 0x4E, kDosFindNext = 0x4F;
+// Int 10h functions, by AH, and the attribute CLS clears to.
+constexpr uint8_t kVideoSetCursor = 0x02, kVideoScrollUp = 0x06;
+constexpr uint8_t kAttrNormal = 0x07;
+// Int 24h: AH flags and the error code DI holds for a drive that is not ready.
+constexpr uint8_t kCriticalWriting = 0x01, kCriticalAllowFail = 0x08, kCriticalAllowRetry = 0x10;
+constexpr uint8_t kCriticalAllowIgnore = 0x20, kCriticalCharacterDevice = 0x80;
+constexpr unsigned kCriticalNotReady = 2;
 
 // Ctrl-C at the prompt: the line is dropped and a new prompt shown.
 struct CancelLine {};
@@ -41,18 +61,18 @@ struct State {
 class Shell {
 public:
     Shell(Machine& m, uint16_t psp, std::shared_ptr<State> state)
-        : m_(m), psp_(psp), data_(uint16_t(psp + 0x10)), state_(std::move(state)) {}
+        : m_(m), psp_(psp), data_(uint16_t(psp + kPspParagraphs)), state_(std::move(state)) {}
 
     int run(const std::string& tail);
 
 private:
     Cpu dos(Cpu c) {
-        m_.interrupt(0x21, c);
+        m_.interrupt(kIntDos, c);
         return c;
     }
     void print(const std::string& text);
     std::string read_line();
-    char current_drive() { return char('A' + dos(ah(0x19)).al()); }
+    char current_drive() { return char('A' + dos(ah(kDosCurrentDrive)).al()); }
     std::string current_directory(char drive);
     std::string prompt() { return std::string(1, current_drive()) + ":" + current_directory(current_drive()) + ">"; }
     static Cpu ah(uint8_t fn) {
@@ -98,7 +118,7 @@ void Shell::print(const std::string& text) {
     for (size_t i = 0; i < text.size(); i += kOutputSize) {
         std::string part = text.substr(i, kOutputSize);
         m_.memory().copy_in(linear(data_, kOutput), part.data(), uint32_t(part.size()));
-        Cpu c = ah(0x40);
+        Cpu c = ah(kDosWrite);
         c.bx = kStdout;
         c.cx = uint16_t(part.size());
         c.ds = data_;
@@ -109,7 +129,7 @@ void Shell::print(const std::string& text) {
 
 std::string Shell::read_line() {
     m_.memory().write8(linear(data_, kInputBuffer), kMaxLine);
-    Cpu c = ah(0x0A);
+    Cpu c = ah(kDosReadLine);
     c.ds = data_;
     c.dx = kInputBuffer;
     dos(c);
@@ -121,7 +141,7 @@ std::string Shell::read_line() {
 }
 
 std::string Shell::current_directory(char drive) {
-    Cpu c = ah(0x47);
+    Cpu c = ah(kDosCurrentDirectory);
     c.set_dl(uint8_t(drive - 'A' + 1));
     c.ds = data_;
     c.si = kCwd;
@@ -187,7 +207,7 @@ bool Shell::execute(const std::string& raw) {
     } else if (word == "SET") {
         set(rest);
     } else if (word == "VER") {
-        Cpu v = dos(ah(0x30));
+        Cpu v = dos(ah(kDosVersion));
         char b[64];
         std::snprintf(b, sizeof b, "\r\nMS-DOS Version %u.%02u\r\n", v.al(), v.ah());
         print(b);
@@ -219,7 +239,7 @@ void Shell::change_directory(const std::string& args) {
     std::string path = trim(args);
     if (path.empty() || (path.size() == 2 && path[1] == ':')) {
         char drive = path.empty() ? current_drive() : char(std::toupper(static_cast<unsigned char>(path[0])));
-        Cpu c = ah(0x47);
+        Cpu c = ah(kDosCurrentDirectory);
         c.set_dl(uint8_t(drive - 'A' + 1));
         c.ds = data_;
         c.si = kCwd;
@@ -232,7 +252,7 @@ void Shell::change_directory(const std::string& args) {
         return;
     }
     put_string(kPath, path.substr(0, 127));
-    Cpu c = ah(0x3B);
+    Cpu c = ah(kDosChangeDirectory);
     c.ds = data_;
     c.dx = kPath;
     if (dos(c).carry()) print("Invalid directory\r\n");
@@ -240,7 +260,7 @@ void Shell::change_directory(const std::string& args) {
 
 bool Shell::change_drive(char letter) {
     uint8_t want = uint8_t(std::toupper(static_cast<unsigned char>(letter)) - 'A');
-    Cpu c = ah(0x0E);
+    Cpu c = ah(kDosSelectDrive);
     c.set_dl(want);
     dos(c);
     return uint8_t(current_drive() - 'A') == want;
@@ -254,15 +274,15 @@ void Shell::directory(const std::string& args) {
     std::string pattern = arg;
     if (pattern.empty() || pattern.back() == '\\' || pattern.back() == ':') pattern += "*.*";
 
-    Cpu d = ah(0x1A);
+    Cpu d = ah(kDosSetDta);
     d.ds = data_;
     d.dx = kDta;
     dos(d);
     auto find = [&](bool first, const std::string& p) {
-        Cpu c = ah(first ? 0x4E : 0x4F);
+        Cpu c = ah(first ? kDosFindFirst : kDosFindNext);
         if (first) {
             put_string(kPath, p.substr(0, 127));
-            c.cx = 0x10;
+            c.cx = dos::kAttrDirectory;
             c.ds = data_;
             c.dx = kPath;
         }
@@ -270,7 +290,7 @@ void Shell::directory(const std::string& args) {
     };
     // A name that is a directory lists that directory.
     if (pattern.find_first_of("*?") == std::string::npos && find(true, pattern) &&
-        (m_.memory().read8(linear(data_, kDta + 0x15)) & 0x10))
+        (m_.memory().read8(linear(data_, kDta + offsetof(dos::Dta, attr))) & dos::kAttrDirectory))
         pattern += "\\*.*";
 
     std::string shown = pattern.substr(0, pattern.rfind('\\') == std::string::npos ? 0 : pattern.rfind('\\'));
@@ -283,10 +303,11 @@ void Shell::directory(const std::string& args) {
     uint64_t bytes = 0;
     for (bool ok = find(true, pattern); ok; ok = find(false, "")) {
         uint32_t at = linear(data_, kDta);
-        uint8_t attr = m_.memory().read8(at + 0x15);
-        uint16_t time = m_.memory().read16(at + 0x16), date = m_.memory().read16(at + 0x18);
-        uint32_t size = m_.memory().read32(at + 0x1A);
-        std::string name = m_.memory().read_string(at + 0x1E, 13);
+        const auto& found = dos::Dta::at(m_.memory(), {data_, kDta});
+        uint8_t attr = found.attr;
+        uint16_t time = found.time, date = found.date;
+        uint32_t size = found.size;
+        std::string name = m_.memory().read_string(at + offsetof(dos::Dta, name), sizeof found.name);
         std::string base = name, ext;
         if (name != "." && name != ".." && name.find('.') != std::string::npos) {
             base = name.substr(0, name.find('.'));
@@ -295,17 +316,17 @@ void Shell::directory(const std::string& args) {
         int hour = time >> 11, minute = (time >> 5) & 0x3F;
         char line[80];
         std::snprintf(line, sizeof line, "%-8s %-3s %9s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
-                      (attr & 0x10) ? "<DIR>    " : std::to_string(size).c_str(), (date >> 5) & 0x0F, date & 0x1F,
+                      (attr & dos::kAttrDirectory) ? "<DIR>    " : std::to_string(size).c_str(), (date >> 5) & 0x0F, date & 0x1F,
                       ((date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
         print(line);
         ++files;
-        if (!(attr & 0x10)) bytes += size;
+        if (!(attr & dos::kAttrDirectory)) bytes += size;
     }
     if (files == 0) {
         print("File not found\r\n");
         return;
     }
-    Cpu f = ah(0x36);
+    Cpu f = ah(kDosFreeSpace);
     f.set_dl(uint8_t(drive - 'A' + 1));
     f = dos(f);
     uint64_t free_bytes = f.ax == 0xFFFF ? 0 : uint64_t(f.ax) * f.bx * f.cx;
@@ -322,19 +343,20 @@ void Shell::type(const std::string& args) {
         return;
     }
     put_string(kPath, path.substr(0, 127));
-    Cpu o = ah(0x3D);
+    Cpu o = ah(kDosOpen);
     o.ds = data_;
     o.dx = kPath;
     o = dos(o);
     if (o.carry()) {
-        const char* why = o.ax == 0x03 ? "Path not found" : o.ax == 0x05 ? "Access denied"
-                        : o.ax == 0x53 ? "Fail on INT 24" : "File not found";
+        const char* why = o.ax == dos::error::path_not_found ? "Path not found"
+                        : o.ax == dos::error::access_denied  ? "Access denied"
+                        : o.ax == dos::error::fail_on_int24  ? "Fail on INT 24" : "File not found";
         print(std::string(why) + " - " + upper(path) + "\r\n");
         return;
     }
     uint16_t handle = o.ax;
     for (;;) {
-        Cpu r = ah(0x3F);
+        Cpu r = ah(kDosRead);
         r.bx = handle;
         r.cx = kReadSize;
         r.ds = data_;
@@ -347,7 +369,7 @@ void Shell::type(const std::string& args) {
         print(chunk.substr(0, eof));
         if (eof != std::string::npos) break;
     }
-    Cpu c = ah(0x3E);
+    Cpu c = ah(kDosClose);
     c.bx = handle;
     dos(c);
 }
@@ -367,7 +389,7 @@ std::vector<std::string> read_environment(Memory& mem, uint16_t env) {
 
 void Shell::set(const std::string& args) {
     Memory& mem = m_.memory();
-    uint16_t env = mem.read16(linear(psp_, 0x2C));
+    uint16_t env = mem.read16(linear(psp_, offsetof(dos::Psp, environment)));
     std::vector<std::string> vars = read_environment(mem, env);
     std::string arg = trim(args);
     if (arg.empty()) {
@@ -399,19 +421,19 @@ void Shell::set(const std::string& args) {
 }
 
 void Shell::clear_screen() {
-    uint8_t rows = m_.memory().read8(linear(0x40, 0x84));
+    uint8_t rows = BiosData::at(m_.memory()).video_rows;
     if (rows == 0) rows = 24;
     Cpu s;
-    s.ax = 0x0600;
-    s.bx = 0x0700;
+    s.set_ah(kVideoScrollUp);
+    s.set_bh(kAttrNormal);
     s.cx = 0;
     s.dx = uint16_t((rows << 8) | 79);
-    m_.interrupt(0x10, s);
+    m_.interrupt(kIntVideo, s);
     Cpu p;
-    p.ax = 0x0200;
+    p.set_ah(kVideoSetCursor);
     p.bx = 0;
     p.dx = 0;
-    m_.interrupt(0x10, p);
+    m_.interrupt(kIntVideo, p);
 }
 
 // The name parsed into an FCB image, as COMMAND.COM fills the two FCBs of a program's PSP.
@@ -460,7 +482,7 @@ bool Shell::run_program(const std::string& name, const std::string& tail) {
 
     for (const auto& path : candidates) {
         put_string(kPath, path.substr(0, 127));
-        Cpu c = ah(0x4B);
+        Cpu c = ah(kDosExec);
         c.ds = data_;
         c.dx = kPath;
         c.es = data_;
@@ -474,10 +496,10 @@ bool Shell::run_program(const std::string& name, const std::string& tail) {
         }
         state_->child_running = false;
         if (!c.carry()) {
-            last_code_ = dos(ah(0x4D)).al();
+            last_code_ = dos(ah(kDosExitCode)).al();
             return true;
         }
-        if (c.ax == 0x08) {
+        if (c.ax == dos::error::insufficient_memory) {
             print("Program too big to fit in memory\r\n");
             return true;
         }
@@ -496,17 +518,18 @@ void critical_error(Machine& m, Cpu& cpu) {
     uint8_t flags = cpu.ah();
     unsigned code = cpu.di & 0xFF;
     std::string message = code < std::size(kErrors) ? kErrors[code] : "General failure";
-    if (code == 2) message = "Not ready";
-    bool writing = flags & 0x01;
+    if (code == kCriticalNotReady) message = "Not ready";
+    bool writing = flags & kCriticalWriting;
     std::string where;
-    if (flags & 0x80) {
-        std::string device(reinterpret_cast<const char*>(m.memory().data(linear(cpu.bp, uint16_t(cpu.si + 0x0A)))), 8);
+    if (flags & kCriticalCharacterDevice) {
+        std::string device(reinterpret_cast<const char*>(m.memory().data(linear(cpu.bp, uint16_t(cpu.si + offsetof(dos::DeviceHeader, name))))), 8);
         where = "device " + trim(device);
     } else {
         where = std::string("drive ") + char('A' + cpu.al());
     }
     bool dos3 = m.config().dos_major >= 3;
-    bool ignore = !dos3 || (flags & 0x20), retry = !dos3 || (flags & 0x10), fail = dos3 && (flags & 0x08);
+    bool ignore = !dos3 || (flags & kCriticalAllowIgnore), retry = !dos3 || (flags & kCriticalAllowRetry),
+         fail = dos3 && (flags & kCriticalAllowFail);
     std::string choices = "Abort";
     if (retry) choices += ", Retry";
     if (ignore) choices += ", Ignore";
@@ -515,16 +538,16 @@ void critical_error(Machine& m, Cpu& cpu) {
     auto put = [&](const std::string& s) {
         for (char ch : s) {
             Cpu c;
-            c.set_ah(0x02);
+            c.set_ah(kDosPutChar);
             c.set_dl(uint8_t(ch));
-            m.interrupt(0x21, c);
+            m.interrupt(kIntDos, c);
         }
     };
     put(text);
     for (;;) {
         Cpu k;
-        k.set_ah(0x07);
-        m.interrupt(0x21, k);
+        k.set_ah(kDosInputNoEcho);
+        m.interrupt(kIntDos, k);
         char typed = char(k.al()), answer = char(std::toupper(k.al()));
         int result = answer == 'A' ? 2 : answer == 'R' && retry ? 1 : answer == 'I' && ignore ? 0 : answer == 'F' && fail ? 3 : -1;
         if (result < 0) continue;
@@ -538,11 +561,11 @@ void critical_error(Machine& m, Cpu& cpu) {
 // own: a new block of kEnvironmentBytes with the variables of the one DOS made, which is freed.
 void own_environment(Machine& m, uint16_t psp) {
     Memory& mem = m.memory();
-    uint16_t old = mem.read16(linear(psp, 0x2C));
+    uint16_t old = mem.read16(linear(psp, offsetof(dos::Psp, environment)));
     Cpu a;
-    a.set_ah(0x48);
+    a.set_ah(kDosAllocate);
     a.bx = kEnvironmentBytes / 16;
-    m.interrupt(0x21, a);
+    m.interrupt(kIntDos, a);
     if (a.carry()) return;
     uint32_t at = linear(a.ax, 0);
     for (const auto& v : read_environment(mem, old)) {
@@ -552,11 +575,11 @@ void own_environment(Machine& m, uint16_t psp) {
     }
     mem.write8(at, 0);
     mem.write8(at + 1, 0);
-    mem.write16(linear(psp, 0x2C), a.ax);
+    mem.write16(linear(psp, offsetof(dos::Psp, environment)), a.ax);
     Cpu f;
-    f.set_ah(0x49);
+    f.set_ah(kDosFree);
     f.es = old;
-    m.interrupt(0x21, f);
+    m.interrupt(kIntDos, f);
 }
 
 void command_com(Machine& m, Cpu& cpu) {
@@ -564,10 +587,10 @@ void command_com(Machine& m, Cpu& cpu) {
     Memory& mem = m.memory();
     // Keep only what it needs, so that programs it starts get the rest.
     Cpu r;
-    r.set_ah(0x4A);
+    r.set_ah(kDosResize);
     r.es = psp;
-    r.bx = uint16_t(0x10 + kImageParagraphs);
-    m.interrupt(0x21, r);
+    r.bx = uint16_t(kPspParagraphs + kImageParagraphs);
+    m.interrupt(kIntDos, r);
     own_environment(m, psp);
 
     auto state = std::make_shared<State>();
@@ -588,22 +611,24 @@ void command_com(Machine& m, Cpu& cpu) {
             m.remove_routine(b);
         }
     } routines{m, brk, crit};
-    for (auto [vector, at] : {std::pair<uint8_t, FarAddress>{0x23, brk}, {0x24, crit}}) {
+    for (auto [vector, at] : {std::pair<uint8_t, FarAddress>{kIntBreak, brk}, {kIntCritical, crit}}) {
         Cpu v;
-        v.ax = uint16_t(0x2500 | vector);
+        v.set_ah(kDosSetVector);
+        v.set_al(vector);
         v.ds = at.segment;
         v.dx = at.offset;
-        m.interrupt(0x21, v);
+        m.interrupt(kIntDos, v);
     }
 
-    uint8_t length = mem.read8(linear(psp, 0x80));
+    uint8_t length = mem.read8(linear(psp, offsetof(dos::Psp, tail_length)));
     std::string tail(length, ' ');
-    mem.copy_out(linear(psp, 0x81), tail.data(), length);
+    mem.copy_out(linear(psp, offsetof(dos::Psp, tail)), tail.data(), length);
     Shell shell(m, psp, state);
     int code = shell.run(tail);
     Cpu e;
-    e.ax = uint16_t(0x4C00 | (code & 0xFF));
-    m.interrupt(0x21, e);
+    e.set_ah(kDosExit);
+    e.set_al(uint8_t(code));
+    m.interrupt(kIntDos, e);
 }
 
 }  // namespace
