@@ -12,14 +12,13 @@ namespace {
 
 constexpr uint8_t kCtrlC = 0x03, kBell = 0x07, kBackspace = 0x08, kTab = 0x09, kLineFeed = 0x0A;
 constexpr uint8_t kReturn = 0x0D, kEscape = 0x1B, kDelete = 0x7F;
-constexpr uint8_t kKeyboardRead = 0x00, kKeyboardStatus = 0x01;
 constexpr uint32_t kMaxString = 0x10000;  // a '$' string without its '$' stops at the segment's end
 
 // The key waiting at the keyboard (AX as int 16h 01h gives it), without taking it.
 std::optional<uint16_t> peek_key(Dos& dos) {
     Cpu c;
     c.set_ah(kKeyboardStatus);
-    dos.m.interrupt(0x16, c);
+    dos.m.interrupt(kIntKeyboard, c);
     if (c.zero()) return std::nullopt;
     return c.ax;
 }
@@ -27,7 +26,7 @@ std::optional<uint16_t> peek_key(Dos& dos) {
 uint16_t take_key(Dos& dos) {
     Cpu c;
     c.set_ah(kKeyboardRead);
-    dos.m.interrupt(0x16, c);
+    dos.m.interrupt(kIntKeyboard, c);
     return c.ax;
 }
 
@@ -45,7 +44,7 @@ void ctrl_c(Dos& dos, const Cpu& caller) {
     con_write(dos, "^C\r\n");
     Cpu c = caller;
     c.set_carry(false);
-    dos.m.interrupt(0x23, c);
+    dos.m.interrupt(kIntBreak, c);
     if (c.carry()) terminate(dos, 0, EndType::ctrl_c);
 }
 
@@ -142,7 +141,7 @@ void con_write(Dos& dos, uint8_t c) {
     }
     Cpu v;
     v.set_al(c);
-    dos.m.interrupt(0x29, v);
+    dos.m.interrupt(kIntFastConsole, v);
     dos.m.host().console_output(dos.m, c);
     if (c == kReturn)
         column = 0;
@@ -167,7 +166,7 @@ uint8_t con_read(Dos& dos) {
         if (take_break(dos)) return kCtrlC;
         if (peek_key(dos)) break;
         Cpu idle;
-        dos.m.interrupt(0x28, idle);
+        dos.m.interrupt(kIntIdle, idle);
         if (take_break(dos)) return kCtrlC;
         if (peek_key(dos)) break;
         dos.m.halt();

@@ -51,7 +51,7 @@ bool raise(Dos& dos, uint8_t ah, uint8_t al, uint16_t code, uint16_t header) {
     uint8_t answer;
     {
         CriticalFlag flag(dos);
-        dos.m.interrupt(0x24, cpu);
+        dos.m.interrupt(kIntCritical, cpu);
         answer = cpu.al();
     }
     switch (answer) {

@@ -26,6 +26,8 @@ constexpr size_t kJftSize = 20;
 constexpr size_t kMaxOpenFiles = 0xFE;  // system file numbers fit a byte; FFh marks a free handle
 constexpr uint16_t kWriteFault = 0x1D;
 constexpr size_t kMaxDirectoryPath = 63;
+constexpr uint16_t kFreeSpaceInvalidDrive = 0xFFFF;  // AX of function 36h for a drive that does not exist
+constexpr uint16_t kGetCwdSuccess = 0x0100;          // AX DOS leaves after a successful function 47h
 
 constexpr uint16_t kInfoCon = 0x80D3, kInfoNul = 0x8084, kInfoAux = 0x80C0, kInfoPrn = 0xA0C0;
 constexpr uint16_t kInfoNotWritten = 0x0040;
@@ -325,8 +327,8 @@ void ioctl_fn(Dos& dos, Cpu& cpu) {  // 44h
             ready = at < end;
         } else if (f.kind == Kind::con) {
             Cpu k;
-            k.set_ah(0x01);
-            dos.m.interrupt(0x16, k);
+            k.set_ah(kKeyboardStatus);
+            dos.m.interrupt(kIntKeyboard, k);
             ready = !dos.console_pending.empty() || !k.zero();
         }
         cpu.set_al(ready ? 0xFF : 0x00);
@@ -459,7 +461,7 @@ void get_dta_fn(Dos& dos, Cpu& cpu) {  // 2Fh
 void free_space_fn(Dos& dos, Cpu& cpu) {  // 36h
     char drive = drive_of(dos, cpu.dl());
     if (cpu.dl() > 26 || !dos.drives.mapped(drive)) {
-        cpu.ax = 0xFFFF;
+        cpu.ax = kFreeSpaceInvalidDrive;
         return;
     }
     disk_check(dos, drive, false);
@@ -522,7 +524,7 @@ void getcwd_fn(Dos& dos, Cpu& cpu) {  // 47h
     if (cpu.dl() > 26 || !dos.drives.mapped(drive)) throw DosError{error::invalid_drive};
     std::string dir = dos.cwd(drive).substr(1);
     dos.m.memory().write_string(linear(cpu.ds, cpu.si), dir);
-    cpu.ax = 0x0100;
+    cpu.ax = kGetCwdSuccess;
     succeed(cpu);
 }
 

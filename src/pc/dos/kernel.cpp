@@ -31,6 +31,9 @@ constexpr FarAddress slot(RoutineSlot s) { return {kDataSegment, uint16_t(kCodeB
 
 constexpr uint8_t kDosGetVersion = 0x30;
 constexpr uint8_t kDosExit = 0x4C;
+constexpr uint8_t kVideoTeletype = 0x0E;  // int 10h AH
+constexpr uint8_t kTeletypeColour = 0x07;  // BL for graphics modes; page 0 in BH
+constexpr uint16_t kAbsoluteDiskError = 0x0808;  // int 25h/26h AX: AL 08h is "sector not found"
 
 std::string hex(unsigned v, int digits) {
     char b[8];
@@ -191,7 +194,7 @@ void install_routines(Machine& m) {
     add(kInt24, "DOS int 24h", [](Machine& mm, Cpu& cpu) { cpu.set_al(mm.config().dos_major >= 3 ? 3 : 2); });
     // A mapped host directory has no sectors to read or write.
     auto absolute = [](Machine&, Cpu& cpu) {
-        cpu.ax = 0x0808;
+        cpu.ax = kAbsoluteDiskError;
         cpu.set_carry(true);
     };
     add(kInt25, "DOS int 25h", absolute);
@@ -199,9 +202,10 @@ void install_routines(Machine& m) {
     add(kInt28, "DOS int 28h", [](Machine&, Cpu&) {});
     add(kInt29, "DOS int 29h", [](Machine& mm, Cpu& cpu) {
         Cpu v;
-        v.ax = uint16_t(0x0E00 | cpu.al());
-        v.bx = 0x0007;
-        mm.interrupt(0x10, v);
+        v.set_ah(kVideoTeletype);
+        v.set_al(cpu.al());
+        v.set_bl(kTeletypeColour);
+        mm.interrupt(kIntVideo, v);
     });
     add(kInt2F, "DOS int 2Fh", [](Machine&, Cpu&) {});
     add(kInt1B, "DOS Ctrl-Break", [](Machine& mm, Cpu&) { dos_of(mm).set_byte(data::break_pending, 1); });

@@ -19,6 +19,12 @@
 
 namespace pc::dos {
 
+// The vectors DOS calls itself: the BIOS services it is built on and the hooks it offers programs.
+constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16;
+constexpr uint8_t kIntBreak = 0x23, kIntCritical = 0x24, kIntIdle = 0x28, kIntFastConsole = 0x29;
+// Int 16h functions, by AH.
+constexpr uint8_t kKeyboardRead = 0x00, kKeyboardStatus = 0x01;
+
 // Unwinds from the end of a program (4Ch, 31h, 00h, int 20h, int 27h, an abort) to the
 // load-and-execute that started it. Caught only in process.cpp.
 // How a program ended, as function 4Dh reports it in AH.
