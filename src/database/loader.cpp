@@ -10,6 +10,7 @@
 #include "services/engine.h"
 #include "services/files.h"
 #include "video/adapter.h"
+#include "video/screen_save.h"
 #include "viewer/page_record.h"
 
 namespace orvex::database {
@@ -18,7 +19,6 @@ namespace {
 
 constexpr uint16_t kBufferSlack = 10;   // each buffer is 10 bytes larger than its contents
 constexpr uint16_t kHeaderReadExtra = 9;  // the first bytes of the page record after the header
-constexpr uint16_t kScreenSaveBorder = 6;  // offset of the border attribute in a ScreenSave
 constexpr uint8_t kCompositeMode = 2;
 
 void report_format_error(Engine& e) {
@@ -103,8 +103,8 @@ int16_t open_database(Engine& e, uint16_t k) {
     }
     std::memcpy(&d.colours, chosen, sizeof(ColourSet));
 
-    if ((d.colours.border_attr & 0x70) == 0 && e.g.video.current_save)
-        *e.at(uint16_t(e.g.video.current_save + kScreenSaveBorder)) = 0x07;
+    if ((d.colours.border_attr & video::kBackgroundBits) == 0 && e.g.video.current_save)
+        video::screen_save(e, e.g.video.current_save).border_attr = video::kBlackBorder;
 
     mouse::HotZone& zone = e.g.mouse.viewer_zones[mouse::kManualNameZone];
     zone.right = uint8_t(zone.left + std::strlen(db.manual_name) + 1);

@@ -78,7 +78,7 @@ void engine_main(Engine& e, int argc, const uint16_t* argv) {
     if (!s.startup_screen) fatal_exit(e, StartupText::not_enough_memory);
     video::save_screen(e, s.startup_screen);
     e.g.video.current_save = s.startup_screen;
-    if ((e.g.database.colours.border_attr & 0x70) == 0)
+    if ((e.g.database.colours.border_attr & video::kBackgroundBits) == 0)
         video::screen_save(e, s.startup_screen).border_attr = video::kBlackBorder;
 
     // 6-7. The window and the first manual.

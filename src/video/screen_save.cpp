@@ -23,8 +23,8 @@ uint16_t border_estimate(const uint8_t* cells, uint16_t bytes) {
     const uint32_t count = bytes / 2u;
     if (count == 0) return kBlackBorder;
     uint32_t sum = 0;
-    for (uint32_t i = 0; i < count; ++i) sum += cells[i * 2 + 1] & 0x70u;
-    return uint16_t(((sum / count + 0x0F) & 0x70) + 0x07);
+    for (uint32_t i = 0; i < count; ++i) sum += cells[i * 2 + 1] & kBackgroundBits;
+    return uint16_t(((sum / count + 0x0F) & kBackgroundBits) + kWhiteForeground);
 }
 }  // namespace
 
