@@ -68,6 +68,23 @@ void set_vector(Engine& e, uint8_t n, uint16_t offset) {
 
 uint16_t row_offset(uint16_t row) { return uint16_t(row * video::kRowBytes + kBoxColumn * 2); }
 
+enum class CopyDirection { from_video, to_video };
+
+// Copies the rows under the box between video memory and the save block at `save`. The pointer is
+// hidden meanwhile, so that its image is neither saved nor left behind.
+void copy_box_cells(Engine& e, uint16_t save, CopyDirection direction) {
+    mouse::hide_pointer(e);
+    for (uint16_t k = 0; k < kDeviceErrorLines; ++k) {
+        const uint16_t screen = row_offset(uint16_t(kBoxFirstRow + k));
+        const uint16_t saved = uint16_t(save + k * kBoxCells * 2);
+        if (direction == CopyDirection::from_video)
+            video::copy_from_video(e, screen, saved, kBoxCells * 2);
+        else
+            video::copy_to_video(e, screen, saved, kBoxCells * 2);
+    }
+    mouse::show_pointer(e);
+}
+
 }  // namespace
 
 uint16_t device_error_box_routine(Engine& e) {
@@ -119,12 +136,7 @@ uint16_t device_error_box(Engine& e) {
     }
     video::ensure_video(e);
 
-    // The pointer is hidden while cells are copied, so that its image is neither saved nor left behind.
-    mouse::hide_pointer(e);
-    for (uint16_t k = 0; k < kDeviceErrorLines; ++k)
-        video::copy_from_video(e, row_offset(uint16_t(kBoxFirstRow + k)), uint16_t(save + k * kBoxCells * 2),
-                               kBoxCells * 2);
-    mouse::show_pointer(e);
+    copy_box_cells(e, save, CopyDirection::from_video);
     for (uint16_t k = 0; k < kDeviceErrorLines; ++k)
         draw_line(e, device_error_picture[k], uint16_t(kBoxFirstRow + k), kBoxColumn, kBoxAttr, kBoxPad);
     video::set_attr_run(e, kLettersRow, kRetryLetterColumn, 1, kBlinkingLetterAttr);
@@ -141,11 +153,7 @@ uint16_t device_error_box(Engine& e) {
         services::beep(e);
     }
 
-    mouse::hide_pointer(e);
-    for (uint16_t k = 0; k < kDeviceErrorLines; ++k)
-        video::copy_to_video(e, row_offset(uint16_t(kBoxFirstRow + k)), uint16_t(save + k * kBoxCells * 2),
-                             kBoxCells * 2);
-    mouse::show_pointer(e);
+    copy_box_cells(e, save, CopyDirection::to_video);
     services::mem_release(e, save);
     return answer == kRetryKey ? 1 : 0;
 }
