@@ -3,7 +3,6 @@
 // Pointers of the stored layout are offsets in the data segment (0 for none).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace orvex::database {

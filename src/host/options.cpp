@@ -5,7 +5,6 @@
 // argument or after "=" ("--rows 43", "--rows=43").
 #include "host/options.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>

@@ -1,8 +1,6 @@
 // draw_line and expand_lines, both on the line decoder that page text uses (viewer/decode_line.h).
 #include "screens/draw_line.h"
 
-#include <cstring>
-
 #include "services/engine.h"
 #include "video/text_output.h"
 #include "viewer/decode_line.h"

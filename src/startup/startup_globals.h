@@ -3,7 +3,6 @@
 // holds the texts needed only until the program goes resident (afterwards it is the start-up arena).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

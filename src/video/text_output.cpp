@@ -6,8 +6,6 @@
 // that the edge is not missed.
 #include "video/text_output.h"
 
-#include <cstring>
-
 #include "mouse/driver_calls.h"
 #include "services/engine.h"
 #include "video/adapter.h"

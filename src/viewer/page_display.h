@@ -2,8 +2,6 @@
 // colours painted over them, and the one-line scroll that decodes only the line coming in.
 #pragma once
 
-#include <cstdint>
-
 namespace orvex {
 struct Engine;
 }

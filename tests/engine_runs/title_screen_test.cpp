@@ -2,8 +2,6 @@
 // animation, and a title page taller than the screen.
 #include <gtest/gtest.h>
 
-#include <map>
-
 #include "manuals.h"
 #include "runs_fixture.h"
 #include "pc/cp437.h"

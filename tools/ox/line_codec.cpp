@@ -1,8 +1,6 @@
 // Shortest-encoding search and checked decoding of encoded lines.
 #include "ox/line_codec.h"
 
-#include <array>
-
 #include "ox/manual.h"
 
 namespace ox {
