@@ -190,7 +190,7 @@ void install_video(Machine& m) {
     m.set_vector(kVector, kInt10Video);
 
     Adapter a = m.config().adapter;
-    set_mode(m, a == Adapter::mda ? 0x07 : 0x03);
+    set_mode(m, a == Adapter::mda ? kModeMonoText : kModeColourText);
     if (is_ega_class(a) && m.config().rows != kMinRows) set_rows(m, m.config().rows);
 }
 

@@ -17,6 +17,8 @@ constexpr uint16_t kCursorColour = 0x0607, kCursorMono = 0x0B0C;
 constexpr uint8_t kCursorHiddenBit = 0x20;  // in the start line (high byte of the shape)
 constexpr uint8_t kBlank = 0x20, kNormalAttribute = 0x07;
 constexpr int kMinRows = 25, kMaxRows = 50;
+// The modes the BIOS starts in (80x25 colour text, or monochrome text on an MDA) and CGA's 640x200.
+constexpr uint8_t kModeColourText = 0x03, kModeCgaHires = 0x06, kModeMonoText = 0x07;
 
 // The layout of the current mode, from the BIOS data area.
 struct Geometry {

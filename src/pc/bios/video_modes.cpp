@@ -113,7 +113,7 @@ void apply_rows(Machine& m, int rows, int char_height) {
 Geometry geometry(Machine& m) {
     const BiosData& d = bda(m);
     Adapter a = state(m).adapter;
-    const ModeInfo* info = find_mode(d.video_mode & 0x7F);
+    const ModeInfo* info = find_mode(uint8_t(d.video_mode & ~kDontClearFlag));
     Geometry g{};
     g.text = info ? info->text : true;
     g.columns = d.video_columns ? d.video_columns : 80;
@@ -128,8 +128,8 @@ void set_mode(Machine& m, uint8_t al) {
     BiosState& s = state(m);
     BiosData& d = bda(m);
     bool keep_memory = is_ega_class(s.adapter) && (al & kDontClearFlag);
-    uint8_t mode = al & 0x7F;
-    if (s.adapter == Adapter::mda) mode = 0x07;
+    uint8_t mode = uint8_t(al & ~kDontClearFlag);
+    if (s.adapter == Adapter::mda) mode = kModeMonoText;
     const ModeInfo* info = find_mode(mode);
     if (!info || !(info->adapters & mask_of(s.adapter))) return;
 
@@ -143,7 +143,7 @@ void set_mode(Machine& m, uint8_t al) {
     d.cursor_shape = mono ? kCursorMono : kCursorColour;
     d.crtc_port = mono ? kCrtcMono : kCrtcColour;
     d.mode_control = info->mode_control;
-    d.palette = mode == 0x06 ? kCgaPaletteHires : kCgaPaletteDefault;
+    d.palette = mode == kModeCgaHires ? kCgaPaletteHires : kCgaPaletteDefault;
     if (s.adapter == Adapter::vga)
         d.equipment = uint16_t((d.equipment & ~kEquipVideoMask) | (mono ? kEquipVideoMono : kEquipVideoColour80));
     if (is_ega_class(s.adapter)) {
