@@ -21,6 +21,13 @@ constexpr uint8_t kLastBasicScan = 0x84;
 // 0040:0018 and 0040:0096 bits that 12h reports in AH.
 constexpr uint8_t kLeftCtrlDown = 0x01, kLeftAltDown = 0x02, kSysReqDown = 0x04;
 constexpr uint8_t kRightCtrlDown = 0x04, kRightAltDown = 0x08;
+constexpr uint8_t kLocksHeld = 0x70;  // Scroll, Num and Caps held: the same bits in 0040:0018 and AH
+// The bits of AH that 12h returns.
+constexpr uint8_t kAhLeftCtrl = 0x01, kAhLeftAlt = 0x02, kAhRightCtrl = 0x04, kAhRightAlt = 0x08, kAhSysReq = 0x80;
+// The keypad's grey keys as the 83-key keyboard knew them: / on 35h, Enter on 1Ch.
+constexpr uint16_t kKeypadSlashScan = 0x3500, kEnterScan = 0x1C00;
+constexpr uint8_t kSlash = '/';
+constexpr uint16_t kScanByte = 0xFF00;
 
 enum class Service { basic, enhanced };
 
@@ -28,12 +35,12 @@ enum class Service { basic, enhanced };
 std::optional<uint16_t> translate(uint16_t key, Service service) {
     uint8_t scan = uint8_t(key >> 8), ch = uint8_t(key);
     if (service == Service::enhanced) {
-        if (ch == kMarkExtended && scan) return uint16_t(key & 0xFF00);
+        if (ch == kMarkExtended && scan) return uint16_t(key & kScanByte);
         return key;
     }
-    if (scan == kMarkGrey) return uint16_t((ch == 0x2F ? 0x3500 : 0x1C00) | ch);  // keypad / and Enter
+    if (scan == kMarkGrey) return uint16_t((ch == kSlash ? kKeypadSlashScan : kEnterScan) | ch);
     if (scan > kLastBasicScan || (ch == kMarkExtended && scan)) return std::nullopt;
-    if (ch == kMarkGrey && scan) return uint16_t(key & 0xFF00);
+    if (ch == kMarkGrey && scan) return uint16_t(key & kScanByte);
     return key;
 }
 
@@ -65,12 +72,12 @@ std::optional<uint16_t> peek_key(Machine& m, Service service) {
 
 uint8_t extended_shift_flags(const BiosData& d) {
     uint8_t ah = 0;
-    if (d.shift_flags2 & kLeftCtrlDown) ah |= 0x01;
-    if (d.shift_flags2 & kLeftAltDown) ah |= 0x02;
-    if (d.kb_flags3 & kRightCtrlDown) ah |= 0x04;
-    if (d.kb_flags3 & kRightAltDown) ah |= 0x08;
-    ah |= d.shift_flags2 & 0x70;  // Scroll, Num and Caps held
-    if (d.shift_flags2 & kSysReqDown) ah |= 0x80;
+    if (d.shift_flags2 & kLeftCtrlDown) ah |= kAhLeftCtrl;
+    if (d.shift_flags2 & kLeftAltDown) ah |= kAhLeftAlt;
+    if (d.kb_flags3 & kRightCtrlDown) ah |= kAhRightCtrl;
+    if (d.kb_flags3 & kRightAltDown) ah |= kAhRightAlt;
+    ah |= d.shift_flags2 & kLocksHeld;
+    if (d.shift_flags2 & kSysReqDown) ah |= kAhSysReq;
     return ah;
 }
 
