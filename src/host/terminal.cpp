@@ -386,8 +386,9 @@ void TerminalHost::read_terminal() {
 
 void TerminalHost::read_keys() {
     if (!tk_) return;
-    TermKeyKey key;
     for (;;) {
+        // Cleared each time: libtermkey 0.22 leaves fields unset on some malformed sequences.
+        TermKeyKey key{};
         TermKeyResult r = termkey_getkey(tk_, &key);
         if (r == TERMKEY_RES_KEY) {
             escape_since_ = 0;

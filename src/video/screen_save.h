@@ -12,7 +12,8 @@ struct Engine;
 namespace orvex::video {
 
 // The fixed part of a ScreenSave, laid over the start of its block; the cells follow it.
-struct ScreenSaveHeader {
+// Packed: the owner's arena block may start at any offset, as arena blocks carry no alignment.
+struct [[gnu::packed]] ScreenSaveHeader {
     uint16_t cursor_shape;     // CX of the BIOS cursor query: start line high, end line low
     uint16_t cursor_position;  // DX of the same query: row high, column low
     uint16_t byte_count;       // rows x 160 at the time of the save

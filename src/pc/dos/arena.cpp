@@ -128,7 +128,8 @@ uint16_t mem_allocate(Dos& dos, uint16_t paragraphs, uint16_t owner, uint16_t* l
     for (uint16_t seg : chain(dos)) {
         const Mcb& mcb = Mcb::at(mem, seg);
         if (mcb.owner != kOwnerFree) continue;
-        most = std::max(most, mcb.size);
+        const uint16_t size = mcb.size;  // a packed field: copied, never bound to a reference
+        most = std::max(most, size);
         if (mcb.size < paragraphs) continue;
         if (!best || strategy == kLastFit || (strategy == kBestFit && mcb.size < Mcb::at(mem, best).size)) best = seg;
         if (strategy == kFirstFit) break;
@@ -190,7 +191,8 @@ uint16_t mem_largest(Dos& dos) {
     uint16_t most = 0;
     for (uint16_t seg : chain(dos)) {
         const Mcb& mcb = Mcb::at(dos.m.memory(), seg);
-        if (mcb.owner == kOwnerFree) most = std::max(most, mcb.size);
+        const uint16_t size = mcb.size;  // a packed field: copied, never bound to a reference
+        if (mcb.owner == kOwnerFree) most = std::max(most, size);
     }
     return most;
 }
