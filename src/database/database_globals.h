@@ -16,6 +16,8 @@ constexpr uint8_t kEndMark = 0x1A;
 constexpr uint8_t kFormatNarrow = 0xFB;
 constexpr uint8_t kFormatWide = 0xFC;
 constexpr uint8_t kFormatNarrowAlt = 0xFD;
+// A link record: column, line, width and a target of one byte (narrow) or two (wide).
+constexpr uint8_t kNarrowLinkSize = 4, kWideLinkSize = 5;
 constexpr uint8_t kPageKindFull = 0xFF;
 constexpr uint8_t kPageKindPlain = 0xFE;
 
@@ -57,7 +59,7 @@ struct DatabaseState {
     int16_t database_handle = 0;
     uint16_t current_manual = 0;
     uint8_t wide = 0;
-    uint8_t link_size = 4;
+    uint8_t link_size = kNarrowLinkSize;
     uint16_t header_buffer = 0;  // header size + 10 bytes
     uint16_t page_buffer = 0;    // page size + 10 bytes
     char manual_name[kManualNameSize] = {};

@@ -77,7 +77,7 @@ int16_t open_database(Engine& e, uint16_t k) {
     }
 
     db.wide = layout.wide;
-    db.link_size = layout.wide ? 5 : 4;
+    db.link_size = layout.wide ? kWideLinkSize : kNarrowLinkSize;
     std::memcpy(db.manual_name, h + layout.name, std::strlen(reinterpret_cast<const char*>(h + layout.name)) + 1);
     db.setup_offset = layout.setup;
     const uint8_t* setup = h + layout.setup;

@@ -14,6 +14,9 @@ namespace orvex::viewer {
 namespace {
 
 constexpr uint16_t kHiliteSize = 4;
+// The third byte of a link record: the line's two high bits above the width.
+constexpr unsigned kLinkLineHighShift = 6;
+constexpr uint8_t kLinkWidthMask = 0x3F;
 constexpr uint8_t kNarrowCommandBase = 252;  // narrow targets 252-255 are the commands -4 to -1
 constexpr uint8_t kCodeRun = 0x01;
 constexpr uint8_t kCodeEscape = 0xFF;
@@ -101,15 +104,15 @@ uint16_t link_column(const Engine& e, uint16_t link) { return link ? *e.at(link)
 uint16_t link_line(const Engine& e, uint16_t link) {
     if (!link) return 0;
     const uint8_t* r = e.at(link);
-    return uint16_t(r[1] | (r[2] >> 6) << 8);
+    return uint16_t(r[1] | (r[2] >> kLinkLineHighShift) << 8);
 }
 
-uint16_t link_width(const Engine& e, uint16_t link) { return link ? uint16_t(e.at(link)[2] & 0x3F) : 0; }
+uint16_t link_width(const Engine& e, uint16_t link) { return link ? uint16_t(e.at(link)[2] & kLinkWidthMask) : 0; }
 
 int16_t link_target(const Engine& e, uint16_t link) {
     if (!link) return 0;
     const uint8_t* r = e.at(link);
-    if (e.g.viewer.page.link_size == 5) return int16_t(uint16_t(r[3] | r[4] << 8));
+    if (e.g.viewer.page.link_size == database::kWideLinkSize) return int16_t(uint16_t(r[3] | r[4] << 8));
     return r[3] >= kNarrowCommandBase ? int16_t(r[3] - 256) : int16_t(r[3]);
 }
 
