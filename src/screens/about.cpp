@@ -24,7 +24,6 @@ constexpr uint16_t kTextWidth = 47;
 constexpr uint16_t kMaxLineCharacters = 70;
 constexpr uint16_t kMaxLeadingLines = 5;
 constexpr uint8_t kFlagShowLeading = 0x04;
-constexpr uint8_t kNoBlink = 0x7F;
 constexpr uint8_t kLineFeed = 0x0A, kCarriageReturn = 0x0D;
 
 constexpr int kTopMargin = 0, kBoxTop = 1, kInterior = 2, kSeparator = 3, kFirstCredit = 4;
@@ -112,7 +111,7 @@ uint16_t about_text_line(Engine& e, char* buffer, uint16_t n) {
 }
 
 uint16_t about_box(Engine& e) {
-    const uint8_t a = uint8_t(e.g.database.colours.cursor_attr & kNoBlink);
+    const uint8_t a = uint8_t(e.g.database.colours.cursor_attr & video::kNoBlink);
     auto draw = [&](int line, uint16_t row) { draw_line(e, about_picture[line], row, kBoxColumn, a, kPad); };
     char buffer[kAboutBufferSize];
     auto write_fitted = [&](uint16_t row) {

@@ -55,7 +55,7 @@ constexpr std::array<PictureLine, kColourPictureLines> lines_of(std::index_seque
 constexpr uint16_t kFirstRow = 3, kColumn = 2, kPad = 1;
 constexpr uint8_t kPictureAttr = 0x07;
 constexpr uint8_t kBright = 0x0F, kSelected = 0x70, kInvisible = 0x00;
-constexpr uint8_t kBlinkBit = 0x80, kNoBlink = 0x7F;
+constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint16_t kBarRow = 5, kMarkerRow = 6, kBarColumn = 8, kBarStep = 4, kColours = 16;
 constexpr uint16_t kChosenLabelRow = 8, kChosenLabelColumn = 46;
 constexpr uint16_t kLabelRowColumn = 11, kLabelRowCells = 19;
@@ -117,10 +117,10 @@ database::ColourSet editor_colours(const EditorValues& editor) {
     auto v = [&](uint16_t item) { return editor.items[item - 1].value; };
     auto b = [&](uint16_t item) { return editor.items[item - 1].blink; };
     const uint8_t background = uint8_t(v(kItemBackground) << 4);
-    auto over = [&](uint8_t back, uint16_t item) { return uint8_t(((back + v(item)) & kNoBlink) | b(item)); };
+    auto over = [&](uint8_t back, uint16_t item) { return uint8_t(((back + v(item)) & video::kNoBlink) | b(item)); };
     database::ColourSet c;
-    c.text_attr = uint8_t((background + v(kItemText)) & kNoBlink);
-    c.inverse_attr = uint8_t(((v(kItemText) << 4) + v(kItemBackground)) & kNoBlink);
+    c.text_attr = uint8_t((background + v(kItemText)) & video::kNoBlink);
+    c.inverse_attr = uint8_t(((v(kItemText) << 4) + v(kItemBackground)) & video::kNoBlink);
     c.link_attr = over(background, kItemLink);
     c.cursor_attr = over(uint8_t(v(kItemCursorBackground) << 4), kItemCursorForeground);
     c.border_attr = uint8_t((v(kItemBorder) & 0x07) << 4);
@@ -143,7 +143,7 @@ void paint_example(Engine& e, uint16_t item) {
         {15, 58, 11, c.link_attr},            // " hyperlink " in the text
         {18, 52, 11, c.link_attr},            // the two lone " hyperlink "
         {20, 52, 11, c.link_attr},
-        {12, 54, 5, uint8_t(c.link_attr & kNoBlink)},  // "Title"
+        {12, 54, 5, uint8_t(c.link_attr & video::kNoBlink)},  // "Title"
         {14, 47, 8, c.hilite1_attr},
         {14, 57, 8, c.hilite2_attr},
         {19, 53, 8, c.cursor_attr},           // " cursor "

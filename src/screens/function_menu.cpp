@@ -19,7 +19,6 @@ namespace {
 using services::KeyCode;
 
 constexpr KeyCode kKeyF4 = -62, kKeyF5 = -63, kKeyF7 = -65, kKeyF8 = -66;
-constexpr uint8_t kNoBlink = 0x7F;
 constexpr uint8_t kEqualColoursHighlight = 0x0F;
 constexpr uint16_t kFirstZone = 1;
 
@@ -36,7 +35,7 @@ enum class Outcome { stay, next_screen, leave, done };
 
 // One input of screen 0 and what it does.
 Outcome screen_zero(Engine& e, uint16_t& zone) {
-    const uint8_t normal = uint8_t(e.g.database.colours.cursor_attr & kNoBlink);
+    const uint8_t normal = uint8_t(e.g.database.colours.cursor_attr & video::kNoBlink);
     const KeyCode k = mouse::menu_input(e, e.g.mouse.function_key_zones, zone,
                                         key_cap_highlight(e.g.database.colours.cursor_attr), normal);
     switch (k) {
@@ -103,7 +102,7 @@ uint16_t function_menu(Engine& e) {
         }
         ++screen;
         uint16_t page_zone = kFirstZone;
-        const uint8_t attr = uint8_t(e.g.database.colours.cursor_attr & kNoBlink);
+        const uint8_t attr = uint8_t(e.g.database.colours.cursor_attr & video::kNoBlink);
         const KeyCode k = mouse::menu_input(e, e.g.mouse.instructions_page_zone, page_zone, attr, attr);
         if (k == services::kKeyBackspace || k == services::kKeyEsc || k == mouse::kClickOutside) break;
     }

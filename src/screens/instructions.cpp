@@ -17,7 +17,6 @@ using Row = PictureRow<kInstructionsWidth>;
 constexpr Row R(std::string_view text) { return picture_row<kInstructionsWidth>(text); }
 
 constexpr uint16_t kFirstRow = 2, kColumn = 3, kPad = 1;
-constexpr uint8_t kNoBlink = 0x7F;
 
 // Screen 0: the function keys, a menu of the viewer's commands.
 constexpr Row kFunctionKeys[kInstructionsLines] = {
@@ -141,7 +140,7 @@ const std::array<std::array<PictureLine, kInstructionsLines>, kInstructionsScree
 
 void draw_instruction_screen(Engine& e, uint16_t screen) {
     if (screen >= kInstructionsScreens) return;
-    const uint8_t attr = uint8_t(e.g.database.colours.cursor_attr & kNoBlink);
+    const uint8_t attr = uint8_t(e.g.database.colours.cursor_attr & video::kNoBlink);
     for (uint16_t i = 0; i < kInstructionsLines; ++i)
         draw_line(e, instructions_pictures[screen][i], uint16_t(kFirstRow + i), kColumn, attr, kPad);
 }

@@ -24,7 +24,6 @@ static_assert(offsetof(ScreenSaveHeader, border_attr) == 6);
 
 constexpr uint16_t kScreenSaveCells = sizeof(ScreenSaveHeader);
 constexpr uint8_t kBlackBorder = 0x07;
-constexpr uint8_t kBackgroundBits = 0x70;  // the background colour of an attribute; bit 7 is blink
 constexpr uint8_t kWhiteForeground = 0x07;
 
 // The block size owners allocate for a save of the screen as it is now: rows x 160 + 10.

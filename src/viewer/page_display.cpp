@@ -12,7 +12,6 @@ namespace orvex::viewer {
 namespace {
 
 constexpr uint16_t kScreenColumns = 80;
-constexpr uint8_t kNoBlink = 0x7F;
 constexpr uint16_t kHiliteSize = 4;
 constexpr uint8_t kHiliteColour2 = 0x80;
 constexpr uint8_t kHiliteLength = 0x7F;
@@ -38,7 +37,7 @@ void draw_page(Engine& e) {
     const ViewerGlobals& v = e.g.viewer;
     const PageState& p = v.page;
     const WindowGeometry& w = v.window;
-    video::put_string(e, p.page_title, uint16_t(w.frame_top + 1), 1, uint8_t(e.g.database.colours.link_attr & kNoBlink));
+    video::put_string(e, p.page_title, uint16_t(w.frame_top + 1), 1, uint8_t(e.g.database.colours.link_attr & video::kNoBlink));
     const uint16_t first = uint16_t(v.view.first_line);
     uint16_t line = line_at(e, first);
     if (line) {
