@@ -18,8 +18,8 @@ constexpr uint8_t kFormatWide = 0xFC;
 constexpr uint8_t kFormatNarrowAlt = 0xFD;
 // A link record: column, line, width and a target of one byte (narrow) or two (wide).
 constexpr uint8_t kNarrowLinkSize = 4, kWideLinkSize = 5;
-constexpr uint8_t kPageKindFull = 0xFF;
-constexpr uint8_t kPageKindPlain = 0xFE;
+constexpr uint8_t kPageKindPlain = 0xFF;    // the first byte of a page record without a hilite table
+constexpr uint8_t kPageKindHilites = 0xFE;  // and of one with a hilite table
 
 // The seven attributes the program draws with, in stored order.
 struct ColourSet {

@@ -55,7 +55,7 @@ HeaderLayout read_header(const uint8_t* bytes, uint16_t count) {
     at += uint32_t(h.topic_count) * 4;
     if (at >= count) return h;
     h.end = uint16_t(at);
-    h.status = (bytes[at] == kPageKindFull || bytes[at] == kPageKindPlain) ? Status::ok : Status::bad_page_mark;
+    h.status = (bytes[at] == kPageKindPlain || bytes[at] == kPageKindHilites) ? Status::ok : Status::bad_page_mark;
     return h;
 }
 

@@ -14,6 +14,7 @@
 #include "video/adapter.h"
 #include "video/screen_save.h"
 #include "viewer/history.h"
+#include "viewer/view_loop.h"
 #include "viewer/window.h"
 
 namespace orvex::startup {
@@ -23,8 +24,6 @@ namespace {
 constexpr uint8_t kIntMultiplex = 0x2F;
 constexpr uint16_t kMultiplexPresence = 0xEE00;  // AH = EEh, AL = 0: is a resident copy installed?
 constexpr uint16_t kResidentAnswer = 0x00FF;
-constexpr int16_t kMainMenuTopic = 2;
-constexpr int16_t kExitTopic = -1;
 
 // A resident copy answers the multiplex presence check with its trigger keys; the program then names
 // them and ends.
@@ -99,14 +98,14 @@ void engine_main(Engine& e, int argc, const uint16_t* argv) {
         video::clear_screen(e, e.g.database.colours.text_attr);
         video::set_border(e, e.g.database.colours.border_attr);
     }
-    database::load_page(e, kMainMenuTopic);
+    database::load_page(e, viewer::kMainMenuTopic);
 
     // 11. The start-up history: the exit entry, then the Main Menu unless /E.
     const viewer::PageState& menu = e.g.viewer.page;
     const uint16_t first_link = menu.link_count ? menu.link_table : 0;
     e.g.viewer.history_depth = 0;
-    viewer::history_push(e, kExitTopic, first_link, 0, viewer::Transition::none());
-    if (!o.exit_after_lookup) viewer::history_push(e, kMainMenuTopic, first_link, 0, viewer::Transition::none());
+    viewer::history_push(e, viewer::kCommandExit, first_link, 0, viewer::Transition::none());
+    if (!o.exit_after_lookup) viewer::history_push(e, viewer::kMainMenuTopic, first_link, 0, viewer::Transition::none());
 
     // 12. The run mode (run_modes.cpp); none of them returns.
     choose_run_mode(e);

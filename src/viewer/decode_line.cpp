@@ -15,13 +15,6 @@ namespace orvex::viewer {
 
 namespace {
 
-constexpr uint8_t kCodeEnd = 0x00;
-constexpr uint8_t kCodeRun = 0x01;
-constexpr uint8_t kCodeWord = 0x02;
-constexpr uint8_t kCodeWordSpace = 0x03;
-constexpr uint8_t kCodeCapWord = 0x04;
-constexpr uint8_t kCodeCapWordSpace = 0x05;
-constexpr uint8_t kCodeEscape = 0xFF;
 constexpr uint8_t kCapitalShift = 32;
 constexpr uint16_t kHeaderSlack = 10;  // header_buffer holds the header size + 10 bytes
 

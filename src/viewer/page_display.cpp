@@ -11,8 +11,6 @@ namespace orvex::viewer {
 
 namespace {
 
-constexpr uint16_t kScreenColumns = 80;
-constexpr uint16_t kHiliteSize = 4;
 constexpr uint8_t kHiliteColour2 = 0x80;
 constexpr uint8_t kHiliteLength = 0x7F;
 
@@ -26,8 +24,8 @@ uint16_t draw_text_line(Engine& e, uint16_t line, uint16_t row) {
 }
 
 void paint_run(Engine& e, uint16_t row, uint16_t column, uint16_t count, uint8_t attr) {
-    if (column >= kScreenColumns || count == 0) return;
-    if (column + count > kScreenColumns) count = uint16_t(kScreenColumns - column);
+    if (column >= video::kScreenColumns || count == 0) return;
+    if (column + count > video::kScreenColumns) count = uint16_t(video::kScreenColumns - column);
     video::set_attr_run(e, row, column, count, attr);
 }
 

@@ -13,14 +13,10 @@ namespace orvex::viewer {
 
 namespace {
 
-constexpr uint16_t kHiliteSize = 4;
 // The third byte of a link record: the line's two high bits above the width.
 constexpr unsigned kLinkLineHighShift = 6;
 constexpr uint8_t kLinkWidthMask = 0x3F;
 constexpr uint8_t kNarrowCommandBase = 252;  // narrow targets 252-255 are the commands -4 to -1
-constexpr uint8_t kCodeRun = 0x01;
-constexpr uint8_t kCodeEscape = 0xFF;
-constexpr uint8_t kCodeCapWordSpace = 0x05;
 
 uint16_t report_format_error(Engine& e) {
     services::dos_print(e, e.offset_of(e.g.database.format_message));
@@ -47,11 +43,11 @@ uint16_t parse_page(Engine& e, uint16_t record_length) {
         return true;
     };
 
-    if (size < 1 || (r[0] != kPageKindPlain && r[0] != kPageKindHilites)) return report_format_error(e);
+    if (size < 1 || (r[0] != database::kPageKindPlain && r[0] != database::kPageKindHilites)) return report_format_error(e);
     ++at;
     p.page_buffer = start;
     p.page_end = uint16_t(start + size);
-    p.has_hilites = r[0] == kPageKindHilites;
+    p.has_hilites = r[0] == database::kPageKindHilites;
     p.link_size = db.link_size;
 
     if (!count(wide, p.link_count)) return report_format_error(e);

@@ -16,9 +16,8 @@ struct Engine;
 
 namespace orvex::viewer {
 
-constexpr uint8_t kPageKindPlain = 0xFF;
-constexpr uint8_t kPageKindHilites = 0xFE;
 constexpr uint8_t kColumnSearchMarker = 0xFF;
+constexpr uint16_t kHiliteSize = 4;  // bytes of a hilite record
 
 // Parses the record of `record_length` bytes at page_buffer into PageState. Returns 1; for a kind
 // byte other than FFh or FEh, or tables and counts that run past the record, prints the format
