@@ -55,7 +55,6 @@ constexpr std::array<PictureLine, kColourPictureLines> lines_of(std::index_seque
 constexpr uint16_t kFirstRow = 3, kColumn = 2, kPad = 1;
 constexpr uint8_t kPictureAttr = 0x07;
 constexpr uint8_t kBright = 0x0F, kSelected = 0x70, kInvisible = 0x00;
-constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint16_t kBarRow = 5, kMarkerRow = 6, kBarColumn = 8, kBarStep = 4, kColours = 16;
 constexpr uint16_t kChosenLabelRow = 8, kChosenLabelColumn = 46;
 constexpr uint16_t kLabelRowColumn = 11, kLabelRowCells = 19;
@@ -234,7 +233,7 @@ uint16_t colour_screen(Engine& e) {
             break;
         case kKeyF2:
             if (chosen.may_blink)
-                chosen.blink ^= kBlinkBit;
+                chosen.blink ^= video::kBlinkBit;
             else
                 services::beep(e);
             break;

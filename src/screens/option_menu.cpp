@@ -25,7 +25,6 @@ constexpr uint16_t kLineColumn = 26, kStateColumn = 46, kHighlightColumn = 25, k
 constexpr int kTopLine = 0, kTitleLine = 1, kSeparatorLine = 2, kInteriorLine = 3, kBottomLine = 4;
 constexpr uint16_t kLines = 8, kFirstToggleLine = 2, kLastToggleLine = 5;
 constexpr uint16_t kLineColours = 1, kLineLeave = 6, kLineApply = 7, kLineSave = 8;
-constexpr uint8_t kBlinkBit = 0x80;
 constexpr KeyCode kKeyHomeDigit = '7', kKeyEndDigit = '1', kKeyDownDigit = '2', kKeyUpDigit = '8';
 
 struct MenuLine {
@@ -76,11 +75,11 @@ void unpack_editor(Engine& e) {
         {uint8_t((c.text_attr >> 4) & 7), 0},
         {uint8_t((c.border_attr >> 4) & 7), 0},
         {uint8_t(c.text_attr & 15), 0},
-        {uint8_t(c.link_attr & 15), uint8_t(c.link_attr & kBlinkBit)},
-        {uint8_t(c.hilite1_attr & 15), uint8_t(c.hilite1_attr & kBlinkBit)},
-        {uint8_t(c.hilite2_attr & 15), uint8_t(c.hilite2_attr & kBlinkBit)},
+        {uint8_t(c.link_attr & 15), uint8_t(c.link_attr & video::kBlinkBit)},
+        {uint8_t(c.hilite1_attr & 15), uint8_t(c.hilite1_attr & video::kBlinkBit)},
+        {uint8_t(c.hilite2_attr & 15), uint8_t(c.hilite2_attr & video::kBlinkBit)},
         {uint8_t((c.cursor_attr >> 4) & 7), 0},
-        {uint8_t(c.cursor_attr & 15), uint8_t(c.cursor_attr & kBlinkBit)},
+        {uint8_t(c.cursor_attr & 15), uint8_t(c.cursor_attr & video::kBlinkBit)},
     };
     for (int i = 0; i < kColourItems; ++i) {
         const ColourItemInfo& info = kColourItemInfo[i];

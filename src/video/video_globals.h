@@ -11,7 +11,7 @@ constexpr uint16_t kVideoColourSegment = 0xB800;
 constexpr uint16_t kScreenColumns = 80;
 constexpr uint16_t kRowBytes = 160;  // one row of 80 cells, character then attribute
 // Attribute bits: bit 7 is blink (or a bright background), bits 4-6 the background colour.
-constexpr uint8_t kNoBlink = 0x7F;
+constexpr uint8_t kBlinkBit = 0x80, kNoBlink = 0x7F;
 constexpr uint8_t kBackgroundBits = 0x70;
 
 // A rectangle of cells; every edge is inclusive.
