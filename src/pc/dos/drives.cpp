@@ -18,7 +18,6 @@ namespace pc::dos {
 namespace {
 
 constexpr size_t kBaseLength = 8, kExtLength = 3;
-constexpr size_t kMaxDirectoryPath = 63;  // a current directory, without drive and first backslash
 
 bool allowed_char(unsigned char c) {
     if (c >= 0x80) return true;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,6 +19,8 @@
 #include "pc/config.h"
 
 namespace pc::dos {
+
+constexpr size_t kMaxDirectoryPath = 63;  // a current directory, without drive and first backslash
 
 // One name in a host directory as DOS sees it.
 struct DirEntry {

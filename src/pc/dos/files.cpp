@@ -25,7 +25,6 @@ namespace {
 constexpr size_t kJftSize = 20;
 constexpr size_t kMaxOpenFiles = 0xFE;  // system file numbers fit a byte; FFh marks a free handle
 constexpr uint16_t kWriteFault = 0x1D;
-constexpr size_t kMaxDirectoryPath = 63;
 constexpr uint16_t kFreeSpaceInvalidDrive = 0xFFFF;  // AX of function 36h for a drive that does not exist
 constexpr uint16_t kGetCwdSuccess = 0x0100;          // AX DOS leaves after a successful function 47h
 

@@ -16,7 +16,6 @@ namespace pc::dos {
 namespace {
 
 constexpr size_t kEnvironmentLimit = 32 * 1024;
-constexpr uint16_t kPspParagraphs = 0x10;
 constexpr uint16_t kMinimumKeep = 6;  // DOS never keeps less than this of a resident program
 constexpr uint8_t kCarriageReturn = 0x0D;
 

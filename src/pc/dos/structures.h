@@ -112,6 +112,7 @@ static_assert(offsetof(Psp, dos_call) == 0x50);
 static_assert(offsetof(Psp, fcb1) == 0x5C);
 static_assert(offsetof(Psp, fcb2) == 0x6C);
 static_assert(offsetof(Psp, tail_length) == 0x80);
+constexpr uint16_t kPspParagraphs = sizeof(Psp) / 16;
 
 // --- disk transfer area of find first/next. The first 21 bytes are DOS's own: they hold the whole
 // state of a search, so that find next works on any copy of the area, as on DOS.

@@ -31,7 +31,6 @@ constexpr uint16_t kBreakRoutine = 0x0100, kCriticalRoutine = 0x0110;  // offset
 constexpr uint8_t kMaxLine = 128;
 constexpr uint32_t kEnvironmentBytes = 1024;  // the room SET has, as COMMAND.COM /E:1024 gives
 constexpr uint16_t kStdout = 1;
-constexpr uint16_t kPspParagraphs = 0x10;
 
 constexpr uint8_t kIntVideo = 0x10, kIntDos = 0x21, kIntBreak = 0x23, kIntCritical = 0x24;
 // Int 21h functions, by AH.
@@ -60,7 +59,7 @@ struct State {
 class Shell {
 public:
     Shell(Machine& m, uint16_t psp, std::shared_ptr<State> state)
-        : m_(m), psp_(psp), data_(uint16_t(psp + kPspParagraphs)), state_(std::move(state)) {}
+        : m_(m), psp_(psp), data_(uint16_t(psp + dos::kPspParagraphs)), state_(std::move(state)) {}
 
     int run(const std::string& tail);
 
@@ -588,7 +587,7 @@ void command_com(Machine& m, Cpu& cpu) {
     Cpu r;
     r.set_ah(kDosResize);
     r.es = psp;
-    r.bx = uint16_t(kPspParagraphs + kImageParagraphs);
+    r.bx = uint16_t(dos::kPspParagraphs + kImageParagraphs);
     m.interrupt(kIntDos, r);
     own_environment(m, psp);
 
