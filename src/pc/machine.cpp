@@ -11,12 +11,7 @@ namespace pc {
 
 namespace {
 
-constexpr uint16_t kPicMasterCommand = 0x20, kPicMasterData = 0x21;
-constexpr uint16_t kPicSlaveCommand = 0xA0, kPicSlaveData = 0xA1;
-constexpr uint16_t kKbcData = 0x60, kPortB = 0x61, kKbcStatus = 0x64;
 constexpr uint16_t kCgaStatus = 0x3DA, kMdaStatus = 0x3BA;
-constexpr uint8_t kNonSpecificEoi = 0x20;
-constexpr int kMouseIrq = 12;
 
 // Fully nested priority with the slave on the master's line 2.
 constexpr std::array<int, 15> kPriority = {0, 1, 2, 8, 9, 10, 11, 12, 13, 14, 15, 3, 4, 5, 6};

@@ -47,6 +47,14 @@ constexpr uint64_t kTickPeriod = 54'925'494;  // 65536 / 1.193182 MHz
 constexpr uint64_t kAccessCost = 2'000;       // one memory or port access, or one idle poll
 constexpr uint64_t kInterruptCost = 10'000;   // one software interrupt
 
+// The ports of the two 8259s and the keyboard controller, the 8259's end-of-interrupt command, and
+// the mouse's IRQ line: shared by the machine, the BIOS and the mouse driver.
+constexpr uint16_t kPicMasterCommand = 0x20, kPicMasterData = 0x21;
+constexpr uint16_t kPicSlaveCommand = 0xA0, kPicSlaveData = 0xA1;
+constexpr uint16_t kKbcData = 0x60, kPortB = 0x61, kKbcStatus = 0x64;
+constexpr uint8_t kNonSpecificEoi = 0x20;
+constexpr int kMouseIrq = 12;
+
 enum class InputPoint {
     poll,  // the program looks for input and goes on (int 16h 01h, an idle poll)
     halt,  // the program waits: nothing happens until the next interrupt

@@ -9,8 +9,6 @@ namespace pc::bios {
 
 namespace {
 
-constexpr uint8_t kPicCommandMaster = 0x20, kPicCommandSlave = 0xA0;
-constexpr uint8_t kNonSpecificEoi = 0x20;
 
 constexpr uint16_t kEquipFloppy = 0x0001;
 constexpr uint16_t kEquipPointingDevice = 0x0004;
@@ -40,10 +38,10 @@ void fill_data_area(Machine& m) {
 void install_defaults(Machine& m) {
     m.add_routine(kDummyIret, "BIOS dummy IRET", [](Machine&, Cpu&) {});
     m.add_routine(kMasterIrqDefault, "BIOS unexpected IRQ 2-7",
-                  [](Machine& mm, Cpu&) { mm.out8(kPicCommandMaster, kNonSpecificEoi); });
+                  [](Machine& mm, Cpu&) { mm.out8(kPicMasterCommand, kNonSpecificEoi); });
     m.add_routine(kSlaveIrqDefault, "BIOS unexpected IRQ 8-15", [](Machine& mm, Cpu&) {
-        mm.out8(kPicCommandSlave, kNonSpecificEoi);
-        mm.out8(kPicCommandMaster, kNonSpecificEoi);
+        mm.out8(kPicSlaveCommand, kNonSpecificEoi);
+        mm.out8(kPicMasterCommand, kNonSpecificEoi);
     });
     for (int v = 0; v < 256; ++v) m.set_vector(uint8_t(v), kDummyIret);
     for (int irq = 2; irq < 8; ++irq) m.set_vector(Machine::irq_vector(irq), kMasterIrqDefault);

@@ -15,8 +15,7 @@ namespace pc::bios {
 
 namespace {
 
-constexpr uint16_t kKbcData = 0x60, kPortB = 0x61, kPicCommand = 0x20;
-constexpr uint8_t kAcknowledgeBit = 0x80, kEoi = 0x20;
+constexpr uint8_t kAcknowledgeBit = 0x80;
 constexpr uint8_t kPrefixE0 = 0xE0, kPrefixE1 = 0xE1, kBreakBit = 0x80;
 constexpr uint8_t kOverrun = 0xFF;
 
@@ -221,7 +220,7 @@ void Keyboard::control_break() {
 // key is pressed; that key only ends the pause.
 bool Keyboard::pause() {
     d_.shift_flags2 |= kPaused;
-    m_.out8(kPicCommand, kEoi);
+    m_.out8(kPicMasterCommand, kNonSpecificEoi);
     m_.sti();
     while (d_.shift_flags2 & kPaused) m_.halt();
     return true;
@@ -367,7 +366,7 @@ void int09(Machine& m, Cpu&) {
     m.out8(kPortB, uint8_t(b | kAcknowledgeBit));
     m.out8(kPortB, b);
     Keyboard kb(m);
-    if (!kb.handle(code)) m.out8(kPicCommand, kEoi);
+    if (!kb.handle(code)) m.out8(kPicMasterCommand, kNonSpecificEoi);
 }
 
 }  // namespace

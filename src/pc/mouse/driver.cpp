@@ -17,12 +17,8 @@ namespace pc::mouse {
 
 namespace {
 
-constexpr uint16_t kPicMasterCommand = 0x20, kPicMasterData = 0x21;
-constexpr uint16_t kPicSlaveCommand = 0xA0, kPicSlaveData = 0xA1;
-constexpr uint8_t kNonSpecificEoi = 0x20;
 constexpr uint8_t kMouseLineOnSlave = 0x10;  // IRQ 12
 constexpr uint8_t kCascadeLine = 0x04;       // IRQ 2
-constexpr int kMouseIrq = 12;
 
 constexpr uint16_t kResetAnswer = 0xFFFF;  // a mouse is present
 constexpr uint16_t kButtonCount = 2;       // what reset reports: a two-button mouse
