@@ -297,7 +297,7 @@ Display and PC:
   --unset NAME                remove a variable from the PC's environment (repeatable)
   --printer FILE              LPT1 output is appended to FILE (default: the printer is not ready)
   --no-mouse                  no mouse driver
-  --fault SPEC                inject a device fault: D:notready[:N], D:writeprotect[:N],
+  --fault FAULT               inject a device fault: D:notready[:N], D:writeprotect[:N],
                               PRN:notready[:N], PRN:outofpaper[:N]; N failing attempts, then it
                               clears (repeatable)
   --program NAME              run another program, such as COMMAND.COM, instead of ORVEX.EXE

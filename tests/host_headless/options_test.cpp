@@ -131,7 +131,7 @@ TEST(Options, HelpAndVersionWinOverMissingPieces) {
     ParsedOptions p = parse({"--help", "--keys", "F1"});
     ASSERT_TRUE(p.ok()) << p.error;
     EXPECT_TRUE(p.options.help);
-    EXPECT_NE(usage_text().find("--fault SPEC"), std::string::npos);
+    EXPECT_NE(usage_text().find("--fault FAULT"), std::string::npos);
     EXPECT_TRUE(parse({"--version"}).options.version);
     EXPECT_EQ(version_text().rfind("orvex ", 0), 0u);
 }
