@@ -37,6 +37,7 @@
 #include "services/engine.h"
 #include "startup/startup.h"
 #include "tests/support/engine_program.h"
+#include "tests/support/headless_setup.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
 
@@ -130,42 +131,24 @@ private:
 
     int run(const std::string& keys, const std::string& program, const std::string& tail, Body body) {
         body_ = std::move(body);
-        std::vector<std::string> args{"--headless", "--program", program, "--drive", "C=" + root.string()};
-        args.insert(args.end(), options.begin(), options.end());
-        if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
-        host::HostEnvironment env{{{"PATH", "C:\\"}}, root.string()};
-        host::ParsedOptions p = host::parse_host_options(args, env);
-        EXPECT_TRUE(p.ok()) << p.error;
-        host::KeyScript script = host::parse_key_script(p.options.keys);
-        EXPECT_TRUE(script.ok()) << script.error;
+        test::HeadlessSetup setup = test::headless_setup(program, root, options, keys);
         std::ostringstream o;
-        Host h(std::move(script.steps), o, *this);
-        std::unique_ptr<pc::Machine> m = host::make_machine(p.options, pc::ClockMode::headless);
+        Host h(std::move(setup.steps), o, *this);
+        std::unique_ptr<pc::Machine> m = host::make_machine(setup.options, pc::ClockMode::headless);
         m->set_host(&h);
         bells = 0;
         fault.clear();
-        try {
-            host::boot_machine(*m);
-            host::register_programs(*m);
-            register_body(*m);
-            status = pc::dos::run_program(*m, program, tail);
-        } catch (const pc::InputExhausted&) {
-            status = host::kExitInputRanOut;
-        } catch (const pc::MachineFault& f) {
-            fault = f.what();
-            status = host::kExitMachineFault;
-        }
+        host::boot_machine(*m);
+        host::register_programs(*m);
+        register_body(*m);
+        status = test::run_program_to_end(*m, program, tail, fault);
         h.flush_console();
         out = o.str();
         video = pc::bios::video_state(*m);
         screen = lines(host::screen_dump(m->memory(), video));
         attrs = lines(host::attrs_dump(m->memory(), video));
         glyphs.clear();
-        for (const std::string& l : screen) {
-            std::u32string u;
-            for (size_t i = 0; i < l.size();) u.push_back(pc::cp437::next_utf8(l, i));
-            glyphs.push_back(u);
-        }
+        for (const std::string& l : screen) glyphs.push_back(pc::cp437::decode_utf8(l));
         EXPECT_EQ(fault, "");
         return status;
     }

@@ -30,6 +30,7 @@
 #include "ox/compiler.h"
 #include "pc/cp437.h"
 #include "tests/support/engine_program.h"
+#include "tests/support/headless_setup.h"
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
 #include "services/arena.h"
@@ -200,35 +201,24 @@ public:
 
 private:
     int run(const std::string& program, const std::string& tail, const std::string& keys, Body body) {
-        std::vector<std::string> args{"--headless", "--program", program, "--drive", "C=" + root.string()};
-        if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
-        const host::HostEnvironment env{{{"PATH", "C:\\"}}, root.string()};
-        const host::ParsedOptions p = host::parse_host_options(args, env);
-        EXPECT_TRUE(p.ok()) << p.error;
-        host::KeyScript script = host::parse_key_script(p.options.keys);
-        EXPECT_TRUE(script.ok()) << script.error;
+        test::HeadlessSetup setup = test::headless_setup(program, root, {}, keys);
         std::ostringstream o;
-        Watcher watcher(std::move(script.steps), o, *this);
-        std::unique_ptr<pc::Machine> m = host::make_machine(p.options, pc::ClockMode::headless);
+        Watcher watcher(std::move(setup.steps), o, *this);
+        std::unique_ptr<pc::Machine> m = host::make_machine(setup.options, pc::ClockMode::headless);
         m->set_host(&watcher);
         bool ran = false;
-        try {
-            host::boot_machine(*m);
-            host::register_programs(*m);
-            test::register_engine_program(*m, "BODY.EXE", [&](Engine& e) {
-                ran = true;
-                EXPECT_GE(database::find_databases(e), 1);
-                EXPECT_GT(database::open_database(e, 0), 0);
-                body(e);
-            });
-            if (program != "BODY.EXE") ran = true;
-            status = pc::dos::run_program(*m, program, tail.empty() ? "" : " " + tail);
-        } catch (const pc::InputExhausted&) {
-            status = host::kExitInputRanOut;
-        } catch (const pc::MachineFault& f) {
-            ADD_FAILURE() << f.what();
-            status = host::kExitMachineFault;
-        }
+        host::boot_machine(*m);
+        host::register_programs(*m);
+        test::register_engine_program(*m, "BODY.EXE", [&](Engine& e) {
+            ran = true;
+            EXPECT_GE(database::find_databases(e), 1);
+            EXPECT_GT(database::open_database(e, 0), 0);
+            body(e);
+        });
+        if (program != "BODY.EXE") ran = true;
+        std::string fault;
+        status = test::run_program_to_end(*m, program, tail.empty() ? "" : " " + tail, fault);
+        if (!fault.empty()) ADD_FAILURE() << fault;
         video = pc::bios::video_state(*m);
         screen = split_lines(host::screen_dump(m->memory(), video));
         attrs = split_lines(host::attrs_dump(m->memory(), video));

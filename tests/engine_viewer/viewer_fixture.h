@@ -30,6 +30,7 @@
 #include "ox/compiler.h"
 #include "pc/cp437.h"
 #include "tests/support/engine_program.h"
+#include "tests/support/headless_setup.h"
 #include "pc/dos/dos.h"
 #include "services/arena.h"
 #include "services/engine.h"
@@ -87,28 +88,14 @@ public:
         body_ = std::move(body);
         open_ = open;
         ran_ = false;
-        std::vector<std::string> args{"--headless", "--program", "VIEWER.EXE", "--drive", "C=" + root.string()};
-        args.insert(args.end(), extra_options.begin(), extra_options.end());
-        if (!keys.empty()) args.insert(args.end(), {"--keys", keys});
-        host::HostEnvironment env{{{"PATH", "C:\\"}}, root.string()};
-        host::ParsedOptions p = host::parse_host_options(args, env);
-        EXPECT_TRUE(p.ok()) << p.error;
-        host::KeyScript script = host::parse_key_script(p.options.keys);
-        EXPECT_TRUE(script.ok()) << script.error;
+        test::HeadlessSetup setup = test::headless_setup("VIEWER.EXE", root, extra_options, keys);
         std::ostringstream o;
-        WatchingHost watcher(std::move(script.steps), o, *this);
-        std::unique_ptr<pc::Machine> m = host::make_machine(p.options, pc::ClockMode::headless);
+        WatchingHost watcher(std::move(setup.steps), o, *this);
+        std::unique_ptr<pc::Machine> m = host::make_machine(setup.options, pc::ClockMode::headless);
         m->set_host(&watcher);
-        try {
-            host::boot_machine(*m);
-            register_body(*m);
-            status = pc::dos::run_program(*m, "VIEWER.EXE", "");
-        } catch (const pc::InputExhausted&) {
-            status = host::kExitInputRanOut;
-        } catch (const pc::MachineFault& f) {
-            err = f.what();
-            status = host::kExitMachineFault;
-        }
+        host::boot_machine(*m);
+        register_body(*m);
+        status = test::run_program_to_end(*m, "VIEWER.EXE", "", err);
         watcher.flush_console();
         out = o.str();
         const pc::bios::VideoState video = pc::bios::video_state(*m);
