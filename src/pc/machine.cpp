@@ -23,12 +23,8 @@ std::string hex4(unsigned v) {
     return b;
 }
 
-// Restores the interrupt flag when a routine returns, also when a program's end unwinds through it.
-struct FlagGuard {
-    bool& flag;
-    bool saved;
-    ~FlagGuard() { flag = saved; }
-};
+// The in-service bits a delivery of line `irq` sets: its own, and for a slave line the cascade line 2.
+uint16_t line_bits(int irq) { return uint16_t((1u << irq) | (irq >= 8 ? 1u << 2 : 0u)); }
 
 }  // namespace
 
@@ -61,7 +57,30 @@ void Machine::far_call(FarAddress target, Cpu& cpu) {
     (*r)(*this, cpu);
 }
 
-void Machine::interrupt(uint8_t n, Cpu& cpu) {
+void Machine::interrupt(uint8_t n, Cpu& cpu) { activate(n, -1, cpu); }
+
+std::string Machine::frame_name(const InterruptFrame& f) const {
+    char b[48];
+    if (f.irq >= 0)
+        std::snprintf(b, sizeof b, "int %02Xh (IRQ %d)", f.vector, f.irq);
+    else
+        std::snprintf(b, sizeof b, "int %02Xh", f.vector);
+    return b;
+}
+
+// Leaves the innermost activation by an unwind: its interrupt flag and in-service bits come back.
+// Returns the fault to report instead of the unwind, empty when there is none.
+std::string Machine::unwind_frame() {
+    InterruptFrame f = frames_.back();
+    frames_.pop_back();
+    const bool unacknowledged = f.irq >= 0 && (isr_ & line_bits(f.irq));
+    if_ = f.interrupts_at_entry;
+    isr_ = f.in_service_at_entry;
+    if (!unacknowledged) return {};
+    return frame_name(f) + " was left by an unwind before its end-of-interrupt";
+}
+
+void Machine::activate(uint8_t n, int irq, Cpu& cpu) {
     FarAddress target = vector(n);
     auto it = routines_.find(target.as_dword());
     if (it == routines_.end()) {
@@ -71,11 +90,32 @@ void Machine::interrupt(uint8_t n, Cpu& cpu) {
         fault(b);
     }
     std::shared_ptr<Routine> r = it->second.routine;
-    {
-        FlagGuard guard{if_, if_};
+    const uint16_t isr_before = irq >= 0 ? uint16_t(isr_ & ~line_bits(irq)) : isr_;
+    frames_.push_back({n, irq, if_, isr_before});
+    const size_t depth = frames_.size();
+    try {
         if_ = false;
         charge(kInterruptCost);
         (*r)(*this, cpu);
+    } catch (const MachineFault&) {
+        while (frames_.size() >= depth) unwind_frame();
+        throw;
+    } catch (const InputExhausted&) {
+        // The host stops the run where it stands; that is not the routine's fault.
+        while (frames_.size() >= depth) unwind_frame();
+        throw;
+    } catch (...) {
+        while (frames_.size() > depth) unwind_frame();
+        std::string what = unwind_frame();
+        if (!what.empty()) fault(what);
+        throw;
+    }
+    InterruptFrame f = frames_.back();
+    frames_.pop_back();
+    if_ = f.interrupts_at_entry;
+    if (irq >= 0 && (isr_ & line_bits(irq))) {
+        isr_ = f.in_service_at_entry;
+        fault(frame_name(f) + " returned without its end-of-interrupt");
     }
     if (if_) service();
 }
@@ -164,6 +204,13 @@ void Machine::halt() {
     host_->input_point(*this, InputPoint::halt);
     charge(kAccessCost);
     while (irqs_served_ == served) {
+        if (!line_can_arrive(0) && !line_can_arrive(1) && !line_can_arrive(kMouseIrq)) {
+            std::string where = frames_.empty() ? std::string("the program") : frame_name(frames_.back());
+            char b[96];
+            std::snprintf(b, sizeof b, " halts, but no interrupt line can end the wait (in service %04Xh, masked %04Xh)",
+                          isr_, imr_);
+            fault(where + b);
+        }
         uint64_t t = next_hardware_time();
         if (t > now_) now_ = std::max(now_, host_->wait_until(*this, t));
         last_sync_ = now_;
@@ -199,10 +246,27 @@ bool Machine::take_mouse_report() {
     return true;
 }
 
+// True when a request on line `irq` could be delivered: the line is not masked and no line of the
+// same or higher priority is in service.
+bool Machine::line_can_arrive(int irq) const {
+    if (imr_ & (1u << irq)) return false;
+    if (irq >= 8 && (imr_ & (1u << 2))) return false;
+    for (int line : kPriority) {
+        if (isr_ & (1u << line)) return false;
+        if (line == irq) return true;
+    }
+    return false;
+}
+
+// The time of the next event that can become an interrupt. A queued scan code or mouse report whose
+// line is blocked waits for the line, not for time, so it does not count; the timer always counts,
+// so a wait for time alone still ends.
 uint64_t Machine::next_hardware_time() const {
     uint64_t t = next_tick_;
-    if (!kbc_queue_.empty()) t = std::min(t, std::max(now_, kbc_queue_.front().due));
-    if (!mouse_queue_.empty()) t = std::min(t, std::max(now_, mouse_queue_.front().due));
+    if (!kbc_queue_.empty() && !kbc_full_ && line_can_arrive(1) && !(irr_ & 2))
+        t = std::min(t, std::max(now_, kbc_queue_.front().due));
+    if (!mouse_queue_.empty() && line_can_arrive(kMouseIrq) && !(irr_ & (1u << kMouseIrq)))
+        t = std::min(t, std::max(now_, mouse_queue_.front().due));
     return t;
 }
 
@@ -243,15 +307,8 @@ void Machine::deliver_irqs() {
         isr_ |= uint16_t(1u << irq);
         if (irq >= 8) isr_ |= 1u << 2;
         ++irqs_served_;
-        ++delivering_;
         Cpu cpu;
-        try {
-            interrupt(irq_vector(irq), cpu);
-        } catch (...) {
-            --delivering_;
-            throw;
-        }
-        --delivering_;
+        activate(irq_vector(irq), irq, cpu);
         step_hardware();
     }
 }

@@ -113,6 +113,20 @@ public:
     // back when it returns, as IRET does; result flags (carry, zero) are what the routine left in cpu.
     void interrupt(uint8_t n, Cpu& cpu);
 
+    // One activation of an interrupt routine: a software `int n` (irq < 0) or a hardware interrupt
+    // delivered for line `irq`, with the interrupt flag and the in-service bits found at its entry.
+    // An activation left by an unwind (a program's end, a pop-up left from any depth, a host stop)
+    // puts both back. A hardware activation that returns, or is unwound, while its line is still in
+    // service is a machine fault naming the vector: on a PC that line would stay blocked for good.
+    struct InterruptFrame {
+        uint8_t vector = 0;
+        int irq = -1;
+        bool interrupts_at_entry = false;
+        uint16_t in_service_at_entry = 0;
+    };
+    // The activations now running, outermost first.
+    const std::vector<InterruptFrame>& interrupt_frames() const { return frames_; }
+
     // --- interrupt flag
     bool interrupts_enabled() const { return if_; }
     void sti();  // may deliver pending hardware interrupts at once
@@ -137,7 +151,9 @@ public:
     void charge(uint64_t ns);
     // An idle poll in a wait loop: tells the host that the program polls, costs kAccessCost.
     void idle();
-    // HLT: waits until the next hardware interrupt has been served. Requires interrupts enabled.
+    // HLT: waits until the next hardware interrupt has been served. Requires interrupts enabled; a
+    // wait that no line can end (every line masked, or blocked by a line in service whose routine is
+    // the one waiting) is a machine fault naming the activation, not a hang.
     void halt();
     // Lets virtual time run to `t` (at least), serving interrupts on the way, as a program that waits.
     void run_until(uint64_t t);
@@ -190,6 +206,10 @@ public:
     [[noreturn]] void fault(const std::string& what) { throw MachineFault(what); }
 
 private:
+    void activate(uint8_t n, int irq, Cpu& cpu);
+    std::string unwind_frame();
+    std::string frame_name(const InterruptFrame& f) const;
+    bool line_can_arrive(int irq) const;
     void service();
     void step_hardware();
     void deliver_irqs();
@@ -211,7 +231,7 @@ private:
     uint64_t now_ = 0;
     uint64_t next_tick_ = kTickPeriod;
     uint64_t last_sync_ = 0;
-    int delivering_ = 0;
+    std::vector<InterruptFrame> frames_;
 
     uint16_t irr_ = 0, isr_ = 0, imr_ = 0;  // both controllers; bit n is IRQ n
 

@@ -2,6 +2,8 @@
 // and virtual time, on a bare machine (no BIOS or DOS).
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "pc/machine.h"
 
 namespace pc {
@@ -91,15 +93,103 @@ TEST(Machine, TimerTicksArriveOnlyWhileInterruptsAreEnabled) {
     EXPECT_EQ(c.timer, 6);
 }
 
-TEST(Machine, WithoutEoiTheLineStaysBlocked) {
+TEST(Machine, HardwareRoutineReturningWithoutEoiIsAFaultNamingTheVector) {
     Machine m;
-    int ticks = 0;
-    m.add_routine({0xF000, 0x08}, "forgetful", [&](Machine&, Cpu&) { ++ticks; });
+    m.add_routine({0xF000, 0x08}, "forgetful", [](Machine&, Cpu&) {});
     m.set_vector(0x08, {0xF000, 0x08});
-    m.run_until(4 * kTickPeriod);
-    EXPECT_EQ(ticks, 1);
-    m.out8(0x20, 0x20);  // the request latched meanwhile arrives at once
-    EXPECT_EQ(ticks, 2);
+    try {
+        m.run_until(2 * kTickPeriod);
+        FAIL() << "no fault";
+    } catch (const MachineFault& f) {
+        EXPECT_NE(std::string(f.what()).find("int 08h (IRQ 0) returned without its end-of-interrupt"),
+                  std::string::npos) << f.what();
+    }
+    EXPECT_EQ(m.irq_in_service(), 0);
+    EXPECT_TRUE(m.interrupt_frames().empty());
+}
+
+// A keyboard hook that leaves by exception before its EOI (as a pop-up that unwinds too early would)
+// fails at once with the vector's name instead of blocking the keyboard line for good.
+TEST(Machine, KeyboardHookLeftByExceptionBeforeEoiFailsFast) {
+    Machine m;
+    m.add_routine({0xF000, 0x09}, "hook", [](Machine& mm, Cpu&) {
+        mm.in8(0x60);
+        throw std::runtime_error("left early");
+    });
+    m.set_vector(0x09, {0xF000, 0x09});
+    m.key_scancode(0x23);
+    try {
+        m.charge(kAccessCost);
+        FAIL() << "no fault";
+    } catch (const MachineFault& f) {
+        EXPECT_NE(std::string(f.what()).find("int 09h (IRQ 1) was left by an unwind before its end-of-interrupt"),
+                  std::string::npos) << f.what();
+    }
+    EXPECT_EQ(m.irq_in_service(), 0) << "the unwind puts the in-service bits back";
+    EXPECT_TRUE(m.interrupts_enabled());
+    EXPECT_TRUE(m.interrupt_frames().empty());
+}
+
+// An unwind through acknowledged activations passes unchanged and puts back what each found.
+TEST(Machine, UnwindThroughAcknowledgedActivationsRestoresTheirEntryState) {
+    Machine m;
+    struct Leave {};
+    std::vector<size_t> depths;
+    m.add_routine({0xF000, 0x60}, "inner", [&](Machine& mm, Cpu&) {
+        depths.push_back(mm.interrupt_frames().size());
+        mm.sti();
+        throw Leave{};
+    });
+    m.set_vector(0x60, {0xF000, 0x60});
+    m.add_routine({0xF000, 0x09}, "keyboard", [&](Machine& mm, Cpu& cpu) {
+        mm.in8(0x60);
+        mm.out8(0x20, 0x20);
+        depths.push_back(mm.interrupt_frames().size());
+        mm.interrupt(0x60, cpu);
+    });
+    m.set_vector(0x09, {0xF000, 0x09});
+    m.key_scancode(0x1C);
+    EXPECT_THROW(m.charge(kAccessCost), Leave);
+    EXPECT_EQ(depths, (std::vector<size_t>{1, 2}));
+    EXPECT_TRUE(m.interrupt_frames().empty());
+    EXPECT_TRUE(m.interrupts_enabled());
+    EXPECT_EQ(m.irq_in_service(), 0);
+}
+
+TEST(Machine, HaltThatNoLineCanEndIsAFault) {
+    Machine m;
+    m.add_routine({0xF000, 0x08}, "waits inside the tick", [](Machine& mm, Cpu&) {
+        mm.sti();
+        mm.halt();  // the timer line is in service: nothing can ever arrive
+    });
+    m.set_vector(0x08, {0xF000, 0x08});
+    try {
+        m.run_until(2 * kTickPeriod);
+        FAIL() << "no fault";
+    } catch (const MachineFault& f) {
+        EXPECT_NE(std::string(f.what()).find("int 08h (IRQ 0) halts"), std::string::npos) << f.what();
+    }
+}
+
+// A scan code queued while the keyboard line is in service waits for the line, not for time: a wait
+// for time inside the keyboard routine still ends.
+TEST(Machine, RunUntilInsideTheKeyboardRoutineEndsWithScanCodesQueued) {
+    Machine m;
+    IrqCounter c(m);
+    int keyboard = 0;
+    m.add_routine({0xF000, 0x09}, "slow keyboard", [&](Machine& mm, Cpu&) {
+        mm.in8(0x60);
+        if (keyboard++ == 0) {
+            mm.sti();
+            mm.run_until(mm.now() + 2 * kTickPeriod);
+        }
+        mm.out8(0x20, 0x20);
+    });
+    m.key_scancode(0x1E);
+    m.key_scancode(0x9E);
+    m.charge(kAccessCost);
+    EXPECT_EQ(keyboard, 2);
+    EXPECT_GE(c.timer, 2);
 }
 
 TEST(Machine, ScanCodesArriveOneInterruptEach) {

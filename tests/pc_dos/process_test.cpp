@@ -158,6 +158,36 @@ TEST_F(Process, NestedProgramsAndVectorsPutBack) {
     EXPECT_EQ(trail, (std::vector<std::string>{"outer", "inner", "outer again"}));
 }
 
+// An unwind that passes through a child's load-and-execute (here an exception of the parent's own,
+// as a pop-up left from inside the child would be) still ends the child: its memory, handles and
+// vectors 22h-24h do not outlive it, and the parent is the current process again.
+TEST_F(Process, UnwindThroughAChildStillEndsIt) {
+    std::ofstream(root / "DATA.TXT") << "x";
+    boot();
+    struct Abandon {};
+    uint16_t child_psp = 0;
+    register_program(*m, "CHILD.COM", [&](Machine& mm, Cpu& cpu) {
+        child_psp = cpu.ds;
+        Cpu open = with_path(ah(0x3D), "DATA.TXT");
+        ASSERT_FALSE(dos(open).carry());
+        mm.set_vector(0x24, {0x9300, 0});
+        throw Abandon{};
+    });
+    run([&](Machine&, Cpu& cpu) {
+        shrink(cpu.ds);
+        const FarAddress v24 = m->vector(0x24);
+        Cpu largest = ah(0x48);
+        largest.bx = 0xFFFF;  // more than there is: DOS answers the largest block in BX
+        const uint16_t free_before = dos(largest).bx;
+        EXPECT_THROW(exec("CHILD.COM", ""), Abandon);
+        EXPECT_EQ(dos(ah(0x62)).bx, cpu.ds);
+        EXPECT_EQ(m->vector(0x24), v24);
+        EXPECT_EQ(dos(largest).bx, free_before) << "the child's blocks are free again";
+        const Psp& child = Psp::at(m->memory(), child_psp);
+        for (uint8_t h : child.jft) EXPECT_EQ(h, 0xFF) << "the child's handles are closed";
+    });
+}
+
 TEST_F(Process, MasterEnvironmentInDosForm) {
     fs::create_directories(root / "usr" / "bin");
     fs::create_directories(root / "help files");

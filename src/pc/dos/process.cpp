@@ -174,17 +174,23 @@ void exec(Dos& dos, const std::string& path, FarAddress block) {
     ProgramEnd end{psp, 0, EndType::normal, 0};
     Cpu cpu;
     cpu.ds = cpu.es = psp;
+    // An unwind that passes through this call (an ancestor ended, a pop-up left from inside the
+    // child, the host stopping the run) still ends the child as DOS's terminate would: its vectors,
+    // handles and memory do not outlive it.
+    auto abandon = [&] {
+        finish(dos, psp, ProgramEnd{psp, 0, EndType::normal, 0}, name);
+        dos.set_byte(data::indos, indos);
+    };
     try {
         entry(dos.m, cpu);
     } catch (const ProgramEnd& e) {
         if (e.psp != psp) {
-            dos.set_byte(data::indos, indos);
+            abandon();
             throw;
         }
         end = e;
     } catch (...) {
-        dos.set_byte(data::indos, indos);
-        dos.set_current_psp(parent);
+        abandon();
         throw;
     }
     finish(dos, psp, end, name);
