@@ -167,7 +167,8 @@ std::string inline_line(const Page& p, size_t line, const std::vector<std::strin
                 const uint8_t first = uint8_t(bytes[pos]);
                 const bool hilite_follows = next < spans.size() && spans[next].start == pos;
                 const bool plain_start = !hilite_follows && first != '{' && first != '}' && first != '*' &&
-                                         first != '#' && first != '>' && escape_byte(first)[0] != '{';
+                                         first != '#' && first != '>' && first != '|' &&
+                                         escape_byte(first)[0] != '{';
                 s += plain_start ? "{" : "{>";
             } else {
                 s += p.hilites[sp.index].colour == 2 ? "{**" : "{*";

@@ -1,0 +1,298 @@
+// Packing converted man pages into manuals, and the man command itself.
+#include "import/man.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include "import/index_page.h"
+#include "import/progress.h"
+#include "import/source_file.h"
+#include "import/summary.h"
+
+namespace oximport {
+
+namespace {
+
+constexpr size_t kReservedTopics = 48;     // title, index, menu and the section pages' parts
+constexpr size_t kIndexEntryCost = 8;      // a link record and the blanks around a name
+constexpr size_t kMaxRangePrefix = 12;     // letters of a page name in a manual's name
+constexpr size_t kListNameColumn = 1;
+constexpr size_t kListDescriptionColumn = 24;
+constexpr size_t kMaxListedFailures = 10;
+
+const char* section_title(const std::string& s) {
+    static const std::map<std::string, const char*> titles = {
+        {"1", "User commands"},     {"2", "System calls"}, {"3", "Library functions"},
+        {"4", "Special files"},     {"5", "File formats"}, {"6", "Games"},
+        {"7", "Miscellaneous"},     {"8", "System administration"}, {"9", "Kernel routines"},
+        {"n", "New commands"},      {"l", "Local commands"}};
+    auto it = titles.find(s);
+    return it == titles.end() ? "Other pages" : it->second;
+}
+
+size_t differing_prefix(const std::string& a, const std::string& b) {
+    size_t n = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
+    return std::min({n + 1, a.size(), kMaxRangePrefix});
+}
+
+struct Group {
+    size_t first = 0, last = 0;  // pages[first..last)
+};
+
+std::string name_cost_key(const std::string& alias) { return alias.substr(0, alias.rfind('(')); }
+
+size_t names_cost(const ManInput& in) {
+    size_t c = 0;
+    for (const std::string& n : in.converted.names) c += n.size() + kIndexEntryCost;
+    for (const std::string& a : in.page.aliases) c += name_cost_key(a).size() + kIndexEntryCost;
+    return c;
+}
+
+// The label of a section's pages in a manual: "" when the manual has them all, else "(a-f)".
+std::string range_label(const std::vector<ManInput>& pages, size_t first, size_t last) {
+    const std::string& section = pages[first].page.section;
+    const bool whole_start = first == 0 || pages[first - 1].page.section != section;
+    const bool whole_end = last == pages.size() || pages[last].page.section != section;
+    if (whole_start && whole_end) return "";
+    const std::string& a = pages[first].page.name;
+    const std::string& z = pages[last - 1].page.name;
+    const std::string from = whole_start ? a.substr(0, 1) : a.substr(0, differing_prefix(a, pages[first - 1].page.name));
+    const std::string to = whole_end ? z.substr(0, 1) : z.substr(0, differing_prefix(z, pages[last].page.name));
+    return "(" + from + "-" + to + ")";
+}
+
+Line link_text_line(size_t column, const std::string& text, const std::string& key, const std::string& after = "") {
+    Line l;
+    l.text = std::string(column, ' ') + text + after;
+    l.links.push_back({column, text.size(), key});
+    return l;
+}
+
+// One manual from pages[g.first..g.last).
+OutputManual build_manual(const std::vector<ManInput>& pages, const Group& g, const std::string& name,
+                          const std::string& stem, Tally& tally, size_t& links_made) {
+    Draft draft;
+    draft.add_topic(name, {});
+    draft.add_topic("Index", {});
+    draft.add_topic("Main Menu", {});
+
+    // The sections of this manual and their page lists.
+    struct SectionRun {
+        std::string section, label;
+        size_t first, last;
+    };
+    std::vector<SectionRun> runs;
+    for (size_t i = g.first; i < g.last; ++i)
+        if (runs.empty() || runs.back().section != pages[i].page.section)
+            runs.push_back({pages[i].page.section, "", i, i + 1});
+        else
+            runs.back().last = i + 1;
+    for (SectionRun& r : runs) {
+        r.label = range_label(pages, r.first, r.last);
+        Document list;
+        list.key = "\x02section " + r.section;
+        list.title = "Section " + r.section + ": " + section_title(r.section) + (r.label.empty() ? "" : " " + r.label);
+        for (size_t i = r.first; i < r.last; ++i) {
+            const ManInput& in = pages[i];
+            const std::string ref = in.page.key().substr(0, ox::kMaxTextLine - kListNameColumn - 1);
+            const size_t col = std::max(kListDescriptionColumn, kListNameColumn + ref.size() + 2);
+            std::string desc = in.converted.description;
+            std::string after;
+            if (col < ox::kMaxTextLine && !desc.empty()) {
+                after = std::string(col - kListNameColumn - ref.size(), ' ') + desc;
+                if (kListNameColumn + ref.size() + after.size() > ox::kMaxTextLine)
+                    after = after.substr(0, ox::kMaxTextLine - kListNameColumn - ref.size() - 3) + "...";
+            }
+            list.lines.push_back(link_text_line(kListNameColumn, ref, in.page.key(), after));
+        }
+        draft.add_document(list);
+    }
+
+    // The pages, then every other name they answer to.
+    std::vector<IndexEntry> entries;
+    for (size_t i = g.first; i < g.last; ++i) {
+        const ManInput& in = pages[i];
+        const int topic = draft.add_document(in.converted.doc);
+        for (const std::string& a : in.page.aliases) {
+            draft.add_alias(a, topic);
+            entries.push_back({name_cost_key(a), in.page.key(), 0});
+        }
+        for (const std::string& n : in.converted.names) {
+            draft.add_alias(n + "(" + in.page.ext + ")", topic);
+            entries.push_back({n, in.page.key(), 0});
+        }
+    }
+    for (size_t i = g.first; i < g.last; ++i)
+        for (const Line& l : pages[i].converted.doc.lines)
+            for (const PendingLink& k : l.links)
+                if (draft.has_key(k.key)) ++links_made;
+
+    IndexPage index = build_index_page(entries, [&](const std::string& k) { return draft.has_key(k); }, 1u << 30);
+    tally.index_overflow += index.left_out;
+    draft.set_lines(1, std::move(index.lines));
+
+    std::vector<Line> menu;
+    menu.push_back({" Manual pages converted from this machine's documentation.", {}, {}});
+    menu.push_back({});
+    menu.push_back({" Sections in this manual:", {}, {}});
+    menu.push_back({});
+    std::vector<std::string> about;
+    for (const SectionRun& r : runs) {
+        const std::string text = "Section " + r.section + ": " + section_title(r.section) + (r.label.empty() ? "" : " " + r.label);
+        const size_t n = r.last - r.first;
+        menu.push_back(link_text_line(3, text, "\x02section " + r.section,
+                                      std::string(std::max<size_t>(2, 52 - text.size()), ' ') + std::to_string(n) +
+                                          (n == 1 ? " page" : " pages")));
+        about.push_back(text + ": " + std::to_string(n) + (n == 1 ? " page" : " pages"));
+    }
+    menu.push_back({});
+    menu.push_back(link_text_line(3, "Index of names", "\x02index"));
+    menu.push_back({" The other manuals of the conversion are in the Manual Selection Menu (F6).", {}, {}});
+    draft.add_alias("\x02index", 1);
+    draft.set_lines(2, std::move(menu));
+
+    std::vector<std::string> title_lines{"Converted from the man pages on this machine", "by oximport on " + today() + ".", ""};
+    title_lines.insert(title_lines.end(), about.begin(), about.end());
+    draft.set_lines(0, title_page(name, title_lines, tally));
+    OutputManual om;
+    om.file_stem = stem;
+    om.manual = draft.finish(name, leading_text("manual pages", {name}), tally);
+    return om;
+}
+
+}  // namespace
+
+std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, const PackLimits& limits, Tally& tally,
+                                         size_t& links_made) {
+    std::vector<Group> groups;
+    size_t topics = 0, index = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const size_t parts = split_starts(pages[i].converted.doc).size();
+        const size_t cost = names_cost(pages[i]);
+        if (groups.empty() || topics + parts + kReservedTopics > limits.max_topics || index + cost > limits.index_bytes) {
+            groups.push_back({i, i});
+            topics = index = 0;
+        }
+        groups.back().last = i + 1;
+        topics += parts;
+        index += cost;
+    }
+    std::vector<OutputManual> out;
+    std::map<std::string, int> used_names;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        const Group& g = groups[k];
+        std::string name = "Manual pages ";
+        for (size_t i = g.first; i < g.last;) {
+            size_t j = i;
+            while (j < g.last && pages[j].page.section == pages[i].page.section) ++j;
+            if (i != g.first) name += ", ";
+            const std::string label = range_label(pages, i, j);
+            name += pages[i].page.section + (label.empty() ? "" : " " + label);
+            i = j;
+        }
+        name = name.substr(0, ox::kMaxNameLength);
+        if (int n = ++used_names[name]; n > 1) name = name.substr(0, ox::kMaxNameLength - 4) + " #" + std::to_string(n);
+        char stem[32];
+        std::snprintf(stem, sizeof stem, "MAN%02zu", k + 1);
+        out.push_back(build_manual(pages, g, name, stem, tally, links_made));
+    }
+    return out;
+}
+
+int run_man(const std::vector<std::string>& args, const std::string& dir, unsigned jobs, bool quiet) {
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> sections, names;
+    for (const std::string& a : args) (is_section_argument(a) ? sections : names).push_back(a);
+    const std::vector<std::string> dirs = man_directories();
+    Discovery found = find_pages(dirs, sections, names);
+    for (const std::string& n : found.not_found) std::fprintf(stderr, "oximport: no man page %s\n", n.c_str());
+    if (found.pages.empty()) {
+        std::fprintf(stderr, "oximport: no man pages found (searched");
+        for (const std::string& d : dirs) std::fprintf(stderr, " %s", d.c_str());
+        std::fprintf(stderr, ")\n");
+        return 1;
+    }
+
+    // Format and convert on every core.
+    std::vector<ManInput> inputs(found.pages.size());
+    std::vector<std::string> failures(found.pages.size());
+    std::atomic<size_t> next{0};
+    Progress progress("formatting man pages", found.pages.size(), quiet);
+    const unsigned workers = std::max(1u, std::min<unsigned>(jobs ? jobs : std::thread::hardware_concurrency(),
+                                                             unsigned(found.pages.size())));
+    std::vector<std::thread> pool;
+    for (unsigned w = 0; w < workers; ++w)
+        pool.emplace_back([&] {
+            for (size_t i; (i = next++) < found.pages.size();) {
+                const ManPage& p = found.pages[i];
+                Formatted f = format_page(p.path);
+                if (f.ok) {
+                    inputs[i].page = p;
+                    inputs[i].converted = convert_man_page(p.key(), p.name, f.text);
+                    inputs[i].converted.doc.title = to_cp437(p.key(), inputs[i].converted.tally) +
+                                                    (inputs[i].converted.description.empty()
+                                                         ? ""
+                                                         : " - " + inputs[i].converted.description);
+                } else {
+                    failures[i] = f.error;
+                }
+                progress.step();
+            }
+        });
+    for (std::thread& t : pool) t.join();
+    progress.finish();
+    const double format_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::vector<ManInput> converted;
+    std::map<std::string, size_t> failure_reasons;
+    std::vector<std::string> failed_names;
+    Tally tally;
+    size_t references = 0, plain_bytes = 0;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (!failures[i].empty()) {
+            ++failure_reasons[failures[i]];
+            failed_names.push_back(found.pages[i].key());
+            continue;
+        }
+        tally.add(inputs[i].converted.tally);
+        references += inputs[i].converted.references;
+        for (const Line& l : inputs[i].converted.doc.lines) plain_bytes += l.text.size() + 1;
+        converted.push_back(std::move(inputs[i]));
+    }
+    if (converted.empty()) {
+        std::fprintf(stderr, "oximport: no page could be formatted\n");
+        return 1;
+    }
+    size_t links = 0;
+    std::vector<OutputManual> manuals = pack_man_pages(converted, PackLimits{}, tally, links);
+    size_t topics = 0;
+    for (const OutputManual& m : manuals) topics += m.manual.topics.size();
+    const size_t manual_count = manuals.size();
+    const WriteOutcome w = write_manuals(dir, "manual pages", std::move(manuals));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::fprintf(stderr, "oximport: %zu man pages converted (%zu other names by links and .so pages), %zu topics in %zu manual%s\n",
+                 converted.size(), found.aliases, topics, manual_count, manual_count == 1 ? "" : "s");
+    std::fprintf(stderr, "  %zu references, %zu of them links to pages in the same manual\n", references, links);
+    if (found.duplicates) std::fprintf(stderr, "  %zu pages skipped: the same page earlier on the manual path\n", found.duplicates);
+    if (found.dangling) std::fprintf(stderr, "  %zu links or .so pages skipped: they name no readable page\n", found.dangling);
+    for (const auto& [reason, n] : failure_reasons) std::fprintf(stderr, "  %zu pages skipped: %s\n", n, reason.c_str());
+    for (size_t k = 0; k < failed_names.size() && k < kMaxListedFailures; ++k)
+        std::fprintf(stderr, "    %s\n", failed_names[k].c_str());
+    if (failed_names.size() > kMaxListedFailures) std::fprintf(stderr, "    ...\n");
+    print_tally_summary(tally);
+    std::fprintf(stderr, "  %.1f s (%.0f pages a second formatting), %zu bytes of plain text in %zu bytes of manuals\n",
+                 seconds, double(found.pages.size()) / format_seconds, plain_bytes, w.bytes);
+    if (manual_count > kManualListLimit)
+        std::fprintf(stderr, "oximport: warning: the viewer lists at most %zu manuals; %zu were written\n",
+                     kManualListLimit, manual_count);
+    print_write_outcome(w);
+    return w.errors.empty() && !w.written.empty() ? 0 : 1;
+}
+
+}  // namespace oximport

@@ -1,0 +1,112 @@
+// oximport: converts the documentation already on the machine into .OX manuals.
+//
+//   oximport man [SECTION...] [PAGE...] [-o DIR] [--quiet]
+//   oximport info FILE.info[.gz]... [-o DIR] [--quiet]
+//
+// Manuals are written through the compiler's own writer into the user's manual directory (or DIR),
+// replacing what an earlier run of the same kind wrote there and nothing else. Progress goes to
+// standard error, then a summary of what was converted, written and left out.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "import/info.h"
+#include "import/man.h"
+#include "import/output.h"
+#include "import/summary.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: oximport man [SECTION...] [PAGE...] [-o DIR] [--quiet]\n"
+    "       oximport info FILE.info[.gz]... [-o DIR] [--quiet]\n"
+    "Converts man pages or info manuals into Orvex manuals (.OX).\n"
+    "  man        the installed man pages of the given sections (all sections when none is given),\n"
+    "             or only the named pages; formatted by man(1) at 78 columns. MANPATH, when set,\n"
+    "             says where the pages are.\n"
+    "  info       an info manual, with its split parts\n"
+    "  -o DIR     write the manuals into DIR (default: $XDG_DATA_HOME/orvex/manuals,\n"
+    "             or ~/.local/share/orvex/manuals)\n"
+    "  --jobs N   format with N processes at once (default: every core)\n"
+    "  --quiet    no progress, only the summary and errors\n"
+    "A run replaces the manuals that an earlier run of the same kind wrote into the directory\n"
+    "(keeping a saved setup) and leaves every other file alone.\n";
+
+int run_info(const std::vector<std::string>& files, const std::string& dir) {
+    int status = 0;
+    for (const std::string& file : files) {
+        oximport::InfoResult r = oximport::convert_info(file);
+        if (!r.ok) {
+            std::fprintf(stderr, "oximport: %s\n", r.error.c_str());
+            status = 1;
+            continue;
+        }
+        const size_t topics = r.manual.manual.topics.size();
+        std::vector<oximport::OutputManual> out;
+        out.push_back(std::move(r.manual));
+        const oximport::WriteOutcome w = oximport::write_manuals(dir, "info manual " + r.document, std::move(out));
+        std::fprintf(stderr, "oximport: %s: %zu nodes, %zu topics, %zu index entries, %zu links (%zu references to other manuals left as text)\n",
+                     file.c_str(), r.nodes, topics, r.index_entries, r.references, r.outside_references);
+        oximport::print_tally_summary(r.tally);
+        oximport::print_write_outcome(w);
+        if (!w.errors.empty() || w.written.empty()) status = 1;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::string mode = argv[1];
+    if (mode == "--help" || mode == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::string dir;
+    bool quiet = false;
+    unsigned jobs = 0;
+    std::vector<std::string> args;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-o" || a == "--output") {
+            if (i + 1 >= argc) {
+                std::cerr << "oximport: -o needs a directory\n";
+                return 2;
+            }
+            dir = argv[++i];
+        } else if (a == "--quiet" || a == "-q") {
+            quiet = true;
+        } else if (a == "--jobs" || a == "-j") {
+            if (i + 1 >= argc || std::atoi(argv[i + 1]) <= 0) {
+                std::cerr << "oximport: --jobs needs a positive number\n";
+                return 2;
+            }
+            jobs = unsigned(std::atoi(argv[++i]));
+        } else if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::cerr << "oximport: unknown option " << a << "\n" << kUsage;
+            return 2;
+        } else {
+            args.push_back(a);
+        }
+    }
+    if (dir.empty()) dir = oximport::default_manual_directory();
+    if (mode == "info") {
+        if (args.empty()) {
+            std::cerr << "oximport: info needs a file\n" << kUsage;
+            return 2;
+        }
+        return run_info(args, dir);
+    }
+    if (mode == "man") return oximport::run_man(args, dir, jobs, quiet);
+    std::cerr << "oximport: unknown mode " << mode << " (man or info)\n" << kUsage;
+    return 2;
+}
