@@ -9,11 +9,13 @@ deps:
 	@scripts/install-deps
 
 build: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEX_WERROR=ON $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The program finds the bundled manuals from its own location; on the first run they are copied into
+# the user's manual directory (~/.local/share/orvex/manuals), which later runs and "save setup" use.
 run: build
-	@$(BUILD)/orvex --drive M=$(CURDIR)/$(BUILD)/manuals --env HELPPATH=M:\\ $(ARGS)
+	@$(BUILD)/orvex $(ARGS)
 
 test: build
 	@LANG=C.UTF-8 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

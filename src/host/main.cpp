@@ -1,23 +1,26 @@
-// Entry point of the orvex host program: parses the host options, then runs the virtual PC headless
-// (headless.cpp) or in the terminal (terminal*.cpp).
+// Entry point of the orvex host program: parses the host options, gives the PC its default HELPPATH,
+// then runs the virtual PC headless (headless.cpp) or in the terminal (terminal*.cpp).
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "host/boot.h"
+#include "host/console_watch.h"
 #include "host/headless.h"
+#include "host/manual_places.h"
 #include "host/options.h"
 #include "host/terminal.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    host::ParsedOptions parsed = host::parse_host_options(args, host::current_host_environment());
+    const host::HostEnvironment env = host::current_host_environment();
+    host::ParsedOptions parsed = host::parse_host_options(args, env);
     if (!parsed.ok()) {
         std::cerr << "orvex: " << parsed.error << "\n";
         return host::kExitHostOptionError;
     }
-    const host::HostOptions& options = parsed.options;
+    host::HostOptions& options = parsed.options;
     if (options.help) {
         std::cout << host::usage_text();
         return 0;
@@ -26,11 +29,26 @@ int main(int argc, char** argv) {
         std::cout << host::version_text();
         return 0;
     }
+    for (const std::string& w : parsed.warnings) std::cerr << w << "\n";
+
+    const host::ManualPlaces places = host::manual_places(env.variables, host::program_path());
+    std::vector<std::string> warnings;
+    const std::string helppath = host::apply_default_helppath(options, places, warnings);
+    for (const std::string& w : warnings) std::cerr << w << "\n";
+
+    host::ConsoleWatch no_manuals(host::kNoManualsMessage);
+    auto setup = [&](pc::Machine& m) {
+        host::register_programs(m);
+        no_manuals.attach(m);
+    };
+    int status = 0;
     try {
-        if (options.headless) return host::run_headless(options, host::register_programs, std::cout, std::cerr);
-        return host::run_terminal(options);
+        status = options.headless ? host::run_headless(options, setup, std::cout, std::cerr)
+                                  : host::run_terminal(options, setup);
     } catch (const std::exception& e) {
         std::cerr << "orvex: " << e.what() << "\n";
         return host::kExitMachineFault;
     }
+    if (no_manuals.seen()) std::cerr << host::no_manuals_hint(env.cwd, helppath, places) << "\n";
+    return status;
 }

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr int kMinRows = 25, kMaxRows = 50;
 constexpr const char* kVersion = "0.1.0";  // the project() version in CMakeLists.txt
+// The engine's own version: what /V prints; its about box and title screen show it as 4.1.
+constexpr const char* kEngineVersion = "4.12";
+constexpr const char* kEngineShortVersion = "4.1";
 
 bool parse_int(std::string_view s, int& out) {
     if (s.empty()) return false;
@@ -93,6 +96,9 @@ bool parse_fault(std::string_view s, pc::FaultSpec& fault) {
     return true;
 }
 
+// DOS upper-cases variable names, so helppath and HELPPATH are the same variable to the PC.
+bool is_helppath(const std::string& name) { return upper(name) == "HELPPATH"; }
+
 void set_variable(std::vector<std::pair<std::string, std::string>>& env, const std::string& name,
                   const std::string& value) {
     for (auto& [n, v] : env)
@@ -108,15 +114,23 @@ public:
     OptionParser(const std::vector<std::string>& args, const HostEnvironment& env) : args_(args), env_(env) {
         out_.options.machine.environment = env.variables;
         out_.options.machine.host_cwd = env.cwd;
+        for (const auto& [name, value] : env.variables)
+            if (is_helppath(name)) out_.options.helppath_given = true;
     }
 
     ParsedOptions run() {
         size_t i = 0;
+        bool separated = false;
         for (; i < args_.size() && out_.ok(); ++i) {
             const std::string& a = args_[i];
+            if (a == "-h") {
+                option("--help", i);
+                continue;
+            }
             if (a.rfind("--", 0) != 0) break;
             if (a == "--") {
                 ++i;
+                separated = true;
                 break;
             }
             option(a, i);
@@ -125,6 +139,9 @@ public:
         for (size_t j = i; j < args_.size(); ++j) {
             if (j > i) out_.options.tail += ' ';
             out_.options.tail += args_[j];
+            if (!separated && args_[j].size() > 2 && args_[j].rfind("--", 0) == 0)
+                out_.warnings.push_back("orvex: warning: " + args_[j] + " follows the DOS argument " + args_[i] +
+                                        " and is passed to the program as DOS text; host options come first");
         }
         finish();
         return std::move(out_);
@@ -212,10 +229,12 @@ private:
             size_t eq = v.find('=');
             if (eq == 0 || eq == std::string::npos) return fail("--env " + v + ": give NAME=VALUE");
             set_variable(mc.environment, v.substr(0, eq), v.substr(eq + 1));
+            if (is_helppath(v.substr(0, eq))) o.helppath_given = true;
         } else if (name == "--unset") {
             if (!value(name, inline_value, i, v)) return;
             if (v.empty() || v.find('=') != std::string::npos) return fail("--unset " + v + ": give a variable name");
             std::erase_if(mc.environment, [&](const auto& p) { return p.first == v; });
+            if (is_helppath(v)) o.helppath_given = true;
         } else if (name == "--printer") {
             if (!value(name, inline_value, i, v)) return;
             if (v.empty()) return fail("--printer needs a file name");
@@ -278,7 +297,10 @@ ParsedOptions parse_host_options(const std::vector<std::string>& args, const Hos
     return OptionParser(args, env).run();
 }
 
-std::string version_text() { return std::string("orvex ") + kVersion + "\n"; }
+std::string version_text() {
+    return std::string("orvex ") + kVersion + "\nOrvex Display Engine Version " + kEngineVersion +
+           " (the about box and the title screen show " + kEngineShortVersion + ")\n";
+}
 
 std::string usage_text() {
     return R"(Usage: orvex [host options] [DOS arguments]
@@ -310,8 +332,27 @@ Headless runs:
   --attrs FILE|-              write the screen's attributes, two hex digits a cell
   --state FILE|-              write the cursor, video mode, exit code and resident programs as JSON
 
-  --help                      show this text
-  --version                   show the version
+  -h, --help                  show this text
+  --version                   show the versions of orvex and of the engine
+
+DOS arguments (ORVEX.EXE's own; case does not matter, and every "/" begins an option):
+  WORD                        look WORD up in the index of the first manual and open its topic
+  /E                          with a word: leaving its topic, or not finding it, ends the program
+  /K=R,L,S                    resident trigger keys: scan codes R, L and shift mask S (35,38,8:
+                              Alt-H resumes, Alt-L looks up the word under the cursor)
+  /M=PATH                     open the manual PATH (DOS form, .OX may be left out) before the others
+  /P                          stay resident and pop up on the trigger keys
+  /Q, /Q1, /Q2                quiet: no title screen, the screen put back at the end; /Q1 and /Q2
+                              use the upper or the lower half of the screen
+  /V                          print the engine's version and end
+  /X, /X=COMMAND              run a command shell (or COMMAND) with the engine resident
+
+Manuals (.OX files) are looked for in the current directory, then in each directory of HELPPATH,
+then on PATH. HELPPATH holds host directories separated by ":" (HELPPATH=/opt/help:/srv/manuals
+orvex) or DOS directories separated by ";". Without HELPPATH the PC is given the user's manual
+directory ($XDG_DATA_HOME/orvex/manuals, by default ~/.local/share/orvex/manuals, filled with the
+bundled manuals on the first run), the installation's share/orvex/manuals and
+$XDG_DATA_DIRS/orvex/manuals. See orvex(1).
 
 Exit status: the program's exit code; 2 for a bad host option; 3 when the key script ran out while
 the program waited for input; 4 when the virtual PC met something it does not provide.

@@ -17,7 +17,7 @@ namespace host {
 
 struct HostOptions {
     bool headless = false;
-    bool help = false;                       // --help: print usage_text() and exit 0
+    bool help = false;                       // --help or -h: print usage_text() and exit 0
     bool version = false;                    // --version: print version_text() and exit 0
     std::string keys;                        // --keys: the key script (headless), checked while parsing
     std::optional<std::string> screen_file;  // --screen FILE or "-"
@@ -26,6 +26,7 @@ struct HostOptions {
     bool rows_given = false;                 // --rows was given (the terminal otherwise follows its height)
     std::string program = "ORVEX.EXE";       // --program NAME
     std::string tail;                        // the DOS command tail
+    bool helppath_given = false;             // HELPPATH came from the host's environment, --env or --unset
     pc::MachineConfig machine;               // adapter, rows, DOS version, drives, environment, devices
 };
 
@@ -39,11 +40,14 @@ struct HostEnvironment {
 struct ParsedOptions {
     HostOptions options;
     std::string error;  // empty when the options are good; otherwise one line naming what is wrong
+    std::vector<std::string> warnings;  // lines for standard error about a command line that runs anyway
     bool ok() const { return error.empty(); }
 };
 
 // Parses the arguments after the program name. Host options end at the first argument that does not
-// begin with "--" (or after a lone "--"); the rest form the command tail. Relative directories and
+// begin with "--" (or after a lone "--"); the rest form the command tail. "-h" is --help. A DOS
+// argument that looks like a host option (it begins with "--" and no lone "--" came before it) is
+// passed on unchanged, with a warning. Relative directories and
 // files are made absolute against env.cwd.
 ParsedOptions parse_host_options(const std::vector<std::string>& args, const HostEnvironment& env);
 

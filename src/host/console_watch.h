@@ -1,0 +1,36 @@
+// A host port that passes everything on to the front end's own port and watches what DOS writes to
+// the console for one text, so that the host can add a Linux-side hint after the run to a message
+// the program printed in DOS terms.
+#pragma once
+
+#include <string>
+
+#include "pc/machine.h"
+
+namespace host {
+
+class ConsoleWatch : public pc::HostPort {
+public:
+    explicit ConsoleWatch(std::string text) : text_(std::move(text)) {}
+
+    // Puts the watch between `m` and the port it has now (the front end's); call after set_host.
+    void attach(pc::Machine& m) {
+        inner_ = &m.host();
+        m.set_host(this);
+    }
+    // The text has been written to the console, in one piece.
+    bool seen() const { return seen_; }
+
+    void input_point(pc::Machine& m, pc::InputPoint kind) override { inner_->input_point(m, kind); }
+    uint64_t wait_until(pc::Machine& m, uint64_t deadline) override { return inner_->wait_until(m, deadline); }
+    void bell(pc::Machine& m) override { inner_->bell(m); }
+    void console_output(pc::Machine& m, uint8_t ch) override;
+
+private:
+    std::string text_;
+    std::string recent_;  // the latest console characters, at most as many as text_ has
+    bool seen_ = false;
+    pc::HostPort* inner_ = nullptr;
+};
+
+}  // namespace host

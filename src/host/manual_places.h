@@ -1,0 +1,63 @@
+// Where the orvex program finds manuals on a Linux system when the user sets no HELPPATH: the user's
+// own manual directory, the installation's data directory and the system's data directories, in
+// that order, handed to the PC as its HELPPATH (the PC writes it in DOS form).
+//
+// A user's manuals live outside the build tree and outside the installation: the first run of a user
+// who has no manual directory yet copies the bundled manuals there, once, so that "save setup"
+// writes into the user's own files and nothing a build or an installation does overwrites them.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/options.h"
+
+namespace host {
+
+// The manual directory name under a data directory ($XDG_DATA_HOME, each of $XDG_DATA_DIRS, PREFIX/share).
+constexpr const char* kManualSubdirectory = "orvex/manuals";
+
+// The first line of what ORVEX.EXE prints when it finds no manual at all.
+constexpr const char* kNoManualsMessage = "Can't find any hypertext database files.";
+
+struct ManualPlaces {
+    // $XDG_DATA_HOME/orvex/manuals, or ~/.local/share/orvex/manuals; none without HOME or XDG_DATA_HOME.
+    std::optional<std::string> user_dir;
+    // The manuals that came with this program: PREFIX/share/orvex/manuals beside PREFIX/bin/orvex, or
+    // the build tree's manuals folder beside build/orvex; none when neither exists.
+    std::optional<std::string> bundled_dir;
+    // $XDG_DATA_DIRS/orvex/manuals for each absolute element (default /usr/local/share:/usr/share).
+    std::vector<std::string> system_dirs;
+};
+
+// The places for a process with these environment variables whose executable is `program`
+// (an absolute path, /proc/self/exe in the binary). Only the bundled directory is tested for
+// existence; nothing is created.
+ManualPlaces manual_places(const std::vector<std::pair<std::string, std::string>>& variables,
+                           const std::string& program);
+
+// The running executable's absolute path, or empty when the system does not say.
+std::string program_path();
+
+// When the user's manual directory does not exist yet and bundled manuals exist, creates it and copies
+// every bundled manual (*.OX) into it. The copy is made in a new directory beside it that is renamed
+// into place, so a directory that exists is always complete and never written over. Returns an error
+// text (empty on success, and when there was nothing to do).
+std::string prepare_user_manuals(const ManualPlaces& places);
+
+// The HELPPATH the host gives the PC when the user sets none: the existing directories of `places`
+// in order (user's, bundled, system), each once, separated by ':'; empty when none exists.
+std::string default_helppath(const ManualPlaces& places);
+
+// The line printed on standard error after a run that found no manual: where the program looked and
+// how to set HELPPATH. `helppath` is the host-form value the PC was given (empty: none).
+std::string no_manuals_hint(const std::string& cwd, const std::string& helppath, const ManualPlaces& places);
+
+// What the orvex binary does before it boots: when options.helppath_given is false, prepares the
+// user's manuals and sets the PC's HELPPATH to default_helppath. Returns the HELPPATH the PC gets
+// (host form, as set; empty when none). Warnings go to `warnings`, one line each.
+std::string apply_default_helppath(HostOptions& options, const ManualPlaces& places, std::vector<std::string>& warnings);
+
+}  // namespace host
