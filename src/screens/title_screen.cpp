@@ -72,7 +72,6 @@ constexpr FrameLine frame_line(std::string_view before, std::string_view after) 
     return line;
 }
 
-constexpr char kD1[] = {kDouble, 0}, kD3[] = {kDouble, kDouble, kDouble, 0};
 constexpr char kTL1[] = {kTopLeft, kDouble, 0}, kTL3[] = {kTopLeft, kDouble, kDouble, kDouble, 0};
 constexpr char kBL1[] = {kBottomLeft, kDouble, 0}, kBL3[] = {kBottomLeft, kDouble, kDouble, kDouble, 0};
 constexpr char kTR1[] = {kDouble, kTopRight, 0}, kTR3[] = {kDouble, kDouble, kDouble, kTopRight, 0};

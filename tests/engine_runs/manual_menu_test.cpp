@@ -12,7 +12,6 @@ namespace orvex::test {
 namespace {
 
 constexpr int kBarAttr = 0x1E;    // the link colour of the fixture manuals
-constexpr int kBoxAttr = 0x70;    // their inverse colour
 
 // The row of manual k (from 1) and the column where the bar starts.
 constexpr int item_row(int k) { return 5 + k; }

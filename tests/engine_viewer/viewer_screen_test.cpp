@@ -68,7 +68,7 @@ std::string fixture_source(const std::string& header = "") {
     return s;
 }
 
-constexpr int kExact = 3, kOneMore = 4, kNoLinks = 5, kLinks = 6, kColumns = 7, kLong = 8, kBackPage = 9, kFull = 10;
+[[maybe_unused]] constexpr int kExact = 3, kOneMore = 4, kNoLinks = 5, kLinks = 6, kColumns = 7, kLong = 8, kBackPage = 9, kFull = 10;
 constexpr int kChain1 = 12, kLastTopic = 20;
 
 std::vector<uint8_t> fixture_bytes(const std::string& header = "") {

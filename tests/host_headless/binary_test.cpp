@@ -1,5 +1,6 @@
-// The built orvex binary, run as a user runs it: --help, --version, a bad option, and the acceptance
-// run of COMMAND.COM. ORVEX_BUILD (set by CTest) is the build directory holding the binary.
+// The built orvex binary, run as a user runs it: --help, --version, a bad option, the acceptance
+// run of COMMAND.COM, and finding the manuals with no HELPPATH from any directory. ORVEX_BUILD (set by
+// CTest) is the build directory holding the binary.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -22,9 +26,11 @@ std::string orvex_binary() {
     return std::string(build ? build : ".") + "/orvex";
 }
 
-Result run(const std::string& args, const std::string& cwd = "/tmp") {
+// Runs the binary in `cwd` with `args`; `env` is put before the command (NAME=VALUE ..., env -u NAME).
+Result run(const std::string& args, const std::string& cwd = "/tmp", const std::string& env = "") {
     Result r;
-    std::string command = "cd '" + cwd + "' && '" + orvex_binary() + "' " + args + " 2>&1";
+    std::string command = "cd '" + cwd + "' && " + (env.empty() ? "" : "env " + env + " ") + "'" + orvex_binary() +
+                          "' " + args + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     std::array<char, 4096> buffer;
@@ -92,4 +98,59 @@ TEST_F(Binary, HeadlessRunsAreDeterministic) {
         EXPECT_GT(a.out.size(), 25u * 80u) << keys;
     }
     std::filesystem::remove_all(cwd);
+}
+
+// The engine's version as /V prints it, and the same words in --version.
+TEST_F(Binary, VersionNamesTheEnginesVersion) {
+    Result banner = run("--headless --keys '' /V", "/tmp", "HELPPATH=");
+    EXPECT_EQ(banner.status, 1) << banner.out;
+    size_t at = banner.out.find("Orvex Display Engine Version ");
+    ASSERT_NE(at, std::string::npos) << banner.out;
+    std::string line = banner.out.substr(at, banner.out.find_first_of("\r\n", at) - at);
+    Result version = run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find(line + " "), std::string::npos) << version.out << " lacks " << line;
+    EXPECT_NE(version.out.find("4.1)"), std::string::npos) << "the about box's short form: " << version.out;
+    EXPECT_EQ(run("-h").out, run("--help").out);
+}
+
+// With no HELPPATH the program started anywhere opens the manuals: on the first run the bundled ones
+// are copied into the user's manual directory, and from then on the user's copies are what it opens.
+TEST_F(Binary, ManualsFoundWithoutHelppathFromAnEmptyDirectory) {
+    orvex::test::ScratchDir dir("orvex-binary-manuals");
+    std::filesystem::create_directories(dir / "cwd");
+    const std::string env = "-u HELPPATH XDG_DATA_HOME=" + dir / "data";
+    const std::string user = dir / "data/orvex/manuals";
+
+    Result first = run("--headless --keys 'Enter' --screen -", dir / "cwd", env);
+    EXPECT_EQ(first.status, 3) << first.out;
+    EXPECT_NE(first.out.find("Orvex Display Engine"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("Main Menu"), std::string::npos) << first.out;
+    EXPECT_TRUE(std::filesystem::exists(user + "/ORVEX.OX"));
+    EXPECT_TRUE(std::filesystem::exists(user + "/SHELL.OX"));
+
+    // The user's own manual in their directory is the one that opens, before the bundled ones.
+    std::filesystem::remove(user + "/ORVEX.OX");
+    std::filesystem::remove(user + "/SHELL.OX");
+    std::ofstream(dir / "mine.oxs") << "@name Mine\n@topic title T\n MY OWN TITLE PAGE\n@topic index Index\n"
+                                       " {MAIN|main}\n@topic main Main Menu\n Mine\n";
+    const char* build = std::getenv("ORVEX_BUILD");
+    std::string oxc = std::string(build ? build : ".") + "/tools/oxc";
+    ASSERT_EQ(std::system(("'" + oxc + "' -o '" + user + "/MINE.OX' '" + dir / "mine.oxs" + "'").c_str()), 0);
+    Result second = run("--headless --keys 'wait:1' --screen -", dir / "cwd", env);
+    EXPECT_NE(second.out.find("MY OWN TITLE PAGE"), std::string::npos) << second.out;
+    EXPECT_FALSE(std::filesystem::exists(user + "/ORVEX.OX")) << "the bundled manuals are copied once only";
+}
+
+// No manual anywhere: the engine's message, then one line in Linux terms on standard error.
+TEST_F(Binary, NoManualAnywhereSaysWhereItLookedAndHowToSetHelppath) {
+    orvex::test::ScratchDir dir("orvex-binary-none");
+    Result r = run("--headless --keys ''", dir.path().string(), "HELPPATH= PATH=/nonexistent");
+    EXPECT_EQ(r.status, 1) << r.out;
+    size_t message = r.out.find("Can't find any hypertext database files.");
+    size_t hint = r.out.find("orvex: no manual found in " + dir.path().string() + " or on PATH; ");
+    ASSERT_NE(message, std::string::npos) << r.out;
+    ASSERT_NE(hint, std::string::npos) << r.out;
+    EXPECT_LT(message, hint);
+    EXPECT_NE(r.out.find("set HELPPATH", hint), std::string::npos) << r.out;
 }

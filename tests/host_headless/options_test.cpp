@@ -134,6 +134,53 @@ TEST(Options, HelpAndVersionWinOverMissingPieces) {
     EXPECT_NE(usage_text().find("--fault FAULT"), std::string::npos);
     EXPECT_TRUE(parse({"--version"}).options.version);
     EXPECT_EQ(version_text().rfind("orvex ", 0), 0u);
+    p = parse({"-h", "--keys", "F1"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_TRUE(p.options.help) << "-h works like --help";
+    EXPECT_EQ(parse({"--headless", "-h"}).options.tail, "") << "also after other host options";
+    EXPECT_EQ(parse({"COPY", "-h"}).options.tail, "COPY -h") << "a DOS argument is passed on unchanged";
+    for (const char* dos : {"/E", "/K", "/M", "/P", "/Q", "/V", "/X", "WORD", "HELPPATH"})
+        EXPECT_NE(usage_text().find(dos), std::string::npos) << dos;
+}
+
+// A host option typed after a DOS argument goes to the program as DOS text, as the command line
+// says, but the user is told; after a lone "--" the user asked for exactly that, so nothing is said.
+TEST(Options, HostOptionsAmongDosArgumentsAreWarnedAbout) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string tail;
+        std::vector<std::string> warned;  // the arguments a warning names
+    } cases[] = {
+        {{"/Q", "--keys", "F10"}, "/Q --keys F10", {"--keys"}},
+        {{"--headless", "COPY", "--rows=43", "/E", "--screen"}, "COPY --rows=43 /E --screen", {"--rows=43", "--screen"}},
+        {{"--", "/Q", "--keys", "F10"}, "/Q --keys F10", {}},
+        {{"/Q", "-", "--", "-x"}, "/Q - -- -x", {}},
+        {{"/Q"}, "/Q", {}},
+    };
+    for (const Case& c : cases) {
+        ParsedOptions p = parse(c.args);
+        ASSERT_TRUE(p.ok()) << p.error;
+        EXPECT_EQ(p.options.tail, c.tail);
+        ASSERT_EQ(p.warnings.size(), c.warned.size()) << c.tail;
+        for (size_t i = 0; i < c.warned.size(); ++i) {
+            EXPECT_NE(p.warnings[i].find(c.warned[i] + " follows the DOS argument " + c.args[c.args[0] == "--headless"]),
+                      std::string::npos)
+                << p.warnings[i];
+            EXPECT_EQ(p.warnings[i].find('\n'), std::string::npos);
+        }
+    }
+}
+
+// Whether the user chose a HELPPATH: in the host's environment (even empty), or with --env or --unset.
+TEST(Options, HelppathGivenByTheUser) {
+    EXPECT_FALSE(parse({"--headless"}).options.helppath_given);
+    EXPECT_TRUE(parse({"--env", "HELPPATH=C:\\HELP"}).options.helppath_given);
+    EXPECT_TRUE(parse({"--env", "helppath=/x"}).options.helppath_given);
+    EXPECT_TRUE(parse({"--unset", "HELPPATH"}).options.helppath_given);
+    EXPECT_FALSE(parse({"--env", "HELP=/x"}).options.helppath_given);
+    HostEnvironment env = test_env();
+    env.variables.emplace_back("HELPPATH", "");
+    EXPECT_TRUE(parse_host_options({}, env).options.helppath_given);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "ox/compiler.h"
 #include "ox/reader.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -158,10 +159,10 @@ TEST(BundledManuals, MainMenusReachEveryTopicAndTitlePagesFitTheTitleScreen) {
 // with oxc into the same bytes.
 TEST(BundledManuals, OxdumpRoundTripsByteForByte) {
     const std::string build = ORVEX_BUILD_DIR;
-    const std::string dir = testing::TempDir();
-    for (const char* name : {"ORVEX", "SHELL"}) {
+    const orvex::test::ScratchDir dir("orvex-roundtrip");
+    for (const std::string name : {"ORVEX", "SHELL"}) {
         const std::string db = build + "/manuals/" + name + ".OX";
-        const std::string source = dir + name + ".oxs", again = dir + name + ".OX";
+        const std::string source = dir / (name + ".oxs"), again = dir / (name + ".OX");
         ASSERT_EQ(std::system(("'" + build + "/tools/oxdump' '" + db + "' > '" + source + "'").c_str()), 0) << db;
         ASSERT_EQ(std::system(("'" + build + "/tools/oxc' --werror -o '" + again + "' '" + source + "'").c_str()), 0);
         auto slurp = [](const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "ox/reader.h"
 #include "ox_test_util.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -116,8 +117,8 @@ TEST(DamagedDatabase, CorruptedBytesNeverCrashTheReader) {
 }
 
 TEST(DamagedDatabase, OxdumpRefusesWithAMessage) {
-    const std::string dir = ::testing::TempDir();
-    const std::string bad = dir + "/damaged.OX", err = dir + "/damaged.err";
+    const orvex::test::ScratchDir dir("orvex-damaged");
+    const std::string bad = dir / "damaged.OX", err = dir / "damaged.err";
     Bytes b = sample();
     b.resize(b.size() / 2);
     std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));

@@ -7,9 +7,6 @@ namespace {
 
 using ox_test::with_required;
 
-// with_required puts the Main Menu's @topic on line 5, so its first body line is line 6.
-constexpr int kBody = 6;
-
 std::string repeat(const std::string& s, int n) {
     std::string out;
     for (int i = 0; i < n; ++i) out += s;

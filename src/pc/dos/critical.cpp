@@ -11,7 +11,7 @@ namespace dos {
 
 namespace {
 
-constexpr uint8_t kAnswerIgnore = 0, kAnswerRetry = 1, kAnswerAbort = 2, kAnswerFail = 3;
+[[maybe_unused]] constexpr uint8_t kAnswerIgnore = 0, kAnswerRetry = 1, kAnswerAbort = 2, kAnswerFail = 3;
 constexpr uint8_t kWriting = 0x01, kAllowFail = 0x08, kAllowRetry = 0x10, kAllowIgnore = 0x20;
 constexpr uint8_t kCharacterDevice = 0x80;
 constexpr uint16_t kWriteProtect = 0x00, kNotReady = 0x02, kOutOfPaper = 0x09;
