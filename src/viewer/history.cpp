@@ -1,9 +1,10 @@
-// history_push and history_pop.
+// history_push, history_pop and go_back.
 #include "viewer/history.h"
 
 #include <cstring>
 
 #include "services/engine.h"
+#include "viewer/view_loop.h"
 
 namespace orvex::viewer {
 
@@ -33,6 +34,21 @@ void history_push(Engine& e, int16_t topic, uint16_t cursor, uint16_t first, Tra
 void history_pop(Engine& e) {
     ViewerGlobals& v = e.g.viewer;
     if (v.history_depth > 0) --v.history_depth;
+}
+
+int16_t go_back(Engine& e) {
+    ViewerGlobals& v = e.g.viewer;
+    history_pop(e);
+    const int16_t topic = v.history[v.history_depth].topic;
+    const startup::StartOptions& o = e.g.startup.options;
+    const bool exit_allowed = o.stay_resident || o.shell_mode || o.exit_after_lookup;
+    if (topic == kCommandExit && !exit_allowed) {
+        v.history_depth = 1;
+        v.restoring = 0;
+        return kMainMenuTopic;
+    }
+    v.restoring = 1;
+    return topic;
 }
 
 }  // namespace orvex::viewer

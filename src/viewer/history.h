@@ -28,4 +28,10 @@ void history_push(Engine& e, int16_t topic, uint16_t cursor, uint16_t first, Tra
 // to return to.
 void history_pop(Engine& e);
 
+// GoBack (Esc, Backspace, a link to -2 after its push): pops the history, marks the entry to be
+// restored and returns its topic. In a run that is neither resident nor /E, the exit entry is not
+// taken as "end the viewer": the Main Menu is shown afresh instead, with the exit entry kept at the
+// bottom, since Esc on the Main Menu cannot end such a run either.
+int16_t go_back(Engine& e);
+
 }  // namespace orvex::viewer

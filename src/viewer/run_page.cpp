@@ -162,9 +162,7 @@ int16_t run_page(Engine& e, int16_t t) {
                 if (resident_run(e)) return kCommandExit;
                 break;
             }
-            history_pop(e);
-            v.restoring = 1;
-            return v.history[v.history_depth].topic;
+            return go_back(e);
         case kKeyEnter: {
             if (!cursor) break;
             const int16_t target = link_target(e, cursor);

@@ -53,7 +53,7 @@ int16_t view_loop(Engine& e, int16_t c) {
     for (;;) {
         if (c == kCommandBack) {
             history_pop(e);
-            c = return_to_page(e);
+            c = go_back(e);
         }
         if (c == kCommandFunctions) {
             screens::function_menu(e);

@@ -297,6 +297,28 @@ TEST(ViewerPages, EscOnTheMainMenu) {
     EXPECT_EQ(resident.o.viewer.history_depth, 1);
 }
 
+TEST(ViewerPages, GoBackToTheExitEntryShowsTheMainMenuInTheOrdinaryRun) {
+    // "-" on the Main Menu shows the index with no history entry; GoBack from there meets the exit
+    // entry. The ordinary run shows the Main Menu afresh and stays; /E and the resident runs end.
+    struct Case {
+        bool resident, exit_after_lookup;
+        const char* keys;
+        int16_t result;  // 99: the script ran out with the viewer still up
+    };
+    for (Case c : {Case{false, false, "- Esc", 99}, Case{false, false, "- Backspace Esc Down Enter Esc", 99},
+                   Case{true, false, "- Esc", kCommandExit}, Case{false, true, "- Esc", kCommandExit}}) {
+        Viewer v;
+        v.start.resident = c.resident;
+        v.start.exit_after_lookup = c.exit_after_lookup;
+        v.keys(c.keys);
+        EXPECT_EQ(v.o.result, c.result) << c.keys;
+        if (c.result != 99) continue;
+        EXPECT_NE(v.screen[1].find("Main Menu"), std::string::npos) << c.keys << "\n" << v.screen[1];
+        EXPECT_EQ(v.o.viewer.history_depth, 1) << c.keys;
+        EXPECT_EQ(v.o.viewer.history[0].topic, kCommandExit) << c.keys;
+    }
+}
+
 TEST(ViewerPages, SequentialPagingAtTheEnds) {
     Viewer last;
     last.start.topic = kLastTopic;

@@ -22,6 +22,7 @@ namespace orvex::test {
 struct ViewerStart {
     uint16_t window_mode = 0;
     bool resident = false;      // Esc on the Main Menu ends the viewer
+    bool exit_after_lookup = false;  // /E: the exit entry ends the viewer
     bool fill_screen = false;   // rows read "saved row NN" in attribute 1Eh before the save
     int16_t topic = viewer::kMainMenuTopic;
 };
@@ -59,6 +60,7 @@ inline int16_t start_viewer(Engine& e, const ViewerStart& s = {}) {
     viewer::history_push(e, viewer::kMainMenuTopic, first, 0, viewer::Transition::none());
     viewer::history_pop(e);
     e.g.startup.options.stay_resident = s.resident;
+    e.g.startup.options.exit_after_lookup = s.exit_after_lookup;
     video::hide_cursor(e);
     return viewer::view_loop(e, s.topic);
 }
