@@ -259,6 +259,28 @@ void TerminalScreen::render(const Frame& frame) {
 
 void TerminalScreen::sound_bell() { beep(); }
 
+void TerminalScreen::suspend() {
+    if (!open_ || suspended_) return;
+    suspended_ = true;
+    curs_set(1);
+    endwin();
+    std::fputs(kMouseOff, stdout);
+    if (shown_cursor_style_ >= 0) put(cursor_reset_cap_);
+    std::fflush(stdout);
+}
+
+void TerminalScreen::resume() {
+    if (!open_ || !suspended_) return;
+    suspended_ = false;
+    // The first refresh after endwin puts curses' modes and the alternate screen back.
+    clearok(curscr, TRUE);
+    refresh();
+    std::fputs(kMouseOn, stdout);
+    std::fflush(stdout);
+    shown_cursor_style_ = -1;
+    full_redraw_ = true;
+}
+
 void TerminalScreen::end_curses(bool keep_normal_screen) {
     if (!open_) return;
     open_ = false;

@@ -44,6 +44,12 @@ public:
     void render(const Frame& frame);
     void sound_bell();
 
+    // Job control. suspend() gives the terminal its own modes back (mouse reporting off, the normal
+    // screen, the cursor's style reset, curses' terminal modes undone) with the picture kept in
+    // memory; resume() takes every mode again and draws the picture whole at the next render.
+    void suspend();
+    void resume();
+
     // Ways out. Each ends curses and leaves mouse reporting, colours and the cursor as they were.
     // Back to the terminal's own screen, as it was before the take-over.
     void leave_to_terminal();
@@ -68,6 +74,7 @@ private:
     Display display_;
     bool alternate_ = false;
     bool open_ = false;
+    bool suspended_ = false;
     bool too_small_ = false;
     bool full_redraw_ = true;
     int pair_stride_ = 16;     // background step in the pair numbering

@@ -62,6 +62,8 @@ constexpr int kMdaCharHeight = 14, kCgaCharHeight = 8;
 // --- signals: handlers only set flags and wake the poll through a pipe
 volatile sig_atomic_t g_stop_signal = 0;
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_suspend = 0;    // SIGTSTP: give the terminal back, then stop
+volatile sig_atomic_t g_continued = 0;  // SIGCONT: the terminal's modes may be the shell's again
 int g_wake_pipe[2] = {-1, -1};
 termios g_saved_termios;
 bool g_have_termios = false;
@@ -86,6 +88,12 @@ void on_resize_signal(int) {
     wake();
 }
 
+void on_job_signal(int sig) {
+    if (sig == SIGTSTP) g_suspend = 1;
+    else g_continued = 1;
+    wake();
+}
+
 void on_fatal_signal(int sig) {
     size_t n = g_emergency_length;
     if (n) [[maybe_unused]] ssize_t w = write(STDOUT_FILENO, g_emergency, n);
@@ -101,10 +109,30 @@ void set_emergency(const std::string& s) {
     g_emergency_length = n;
 }
 
-constexpr std::array kStopSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends the process is caught, so that the terminal is given back
+// first (SIGKILL cannot be). Those that ask a program to end end the run at the next pass through the
+// front end; those that report a crash restore the terminal in their handler.
+constexpr std::array kStopSignals = {
+    SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+    SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+constexpr std::array kJobSignals = {SIGTSTP, SIGCONT};
 constexpr int kSignalSlots = 65;
 struct sigaction g_previous[kSignalSlots];
+
+// The stop signals above and the real-time signals (whose numbers are known only at run time).
+std::vector<int> stop_signals() {
+    std::vector<int> v(kStopSignals.begin(), kStopSignals.end());
+    for (int s = SIGRTMIN; s <= SIGRTMAX && s < kSignalSlots; ++s) v.push_back(s);
+    return v;
+}
 
 void install(int signal, void (*handler)(int), int flags) {
     struct sigaction sa {};
@@ -117,15 +145,27 @@ void install(int signal, void (*handler)(int), int flags) {
 }
 
 void install_signal_handlers() {
-    for (int s : kStopSignals) install(s, on_stop_signal, 0);
+    for (int s : stop_signals()) install(s, on_stop_signal, 0);
     install(SIGWINCH, on_resize_signal, SA_RESTART);
+    for (int s : kJobSignals) install(s, on_job_signal, SA_RESTART);
     for (int s : kFatalSignals) install(s, on_fatal_signal, SA_RESETHAND);
 }
 
 void restore_signal_handlers() {
-    for (int s : kStopSignals) sigaction(s, &g_previous[s], nullptr);
+    for (int s : stop_signals()) sigaction(s, &g_previous[s], nullptr);
     for (int s : kFatalSignals) sigaction(s, &g_previous[s], nullptr);
+    for (int s : kJobSignals) sigaction(s, &g_previous[s], nullptr);
     sigaction(SIGWINCH, &g_previous[SIGWINCH], nullptr);
+}
+
+// Stops the process as SIGTSTP's default action would; returns once it is continued.
+void stop_process() {
+    struct sigaction dfl {}, own {};
+    sigemptyset(&dfl.sa_mask);
+    dfl.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &dfl, &own);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &own, nullptr);
 }
 
 // A signal that ends the run: unwinds out of the program to run_terminal.
@@ -164,9 +204,13 @@ public:
 
 private:
     Frame frame();
-    void check_stop() const {
+    void check_stop() {
+        if (g_suspend || g_continued) job_control();
         if (g_stop_signal) throw TerminalStop{g_stop_signal};
     }
+    void job_control();
+    void give_back_modes();
+    void take_modes();
     void take_over();
     void check_takeover();
     void maybe_render(uint64_t real, bool force);
@@ -208,6 +252,15 @@ private:
     int wanted_rows_ = 0;
 };
 
+// DOS text is written as the teletype moves: a line feed goes down without returning.
+void output_as_teletype() {
+    termios t{};
+    if (tcgetattr(STDOUT_FILENO, &t) == 0) {
+        t.c_oflag &= tcflag_t(~ONLCR);
+        tcsetattr(STDOUT_FILENO, TCSADRAIN, &t);
+    }
+}
+
 bool TerminalHost::open_input(std::string& error) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         error = "the terminal front end needs a terminal on standard input and output (use --headless "
@@ -232,13 +285,7 @@ bool TerminalHost::open_input(std::string& error) {
     }
     termkey_set_waittime(tk_, kEscapeWaitMs);
     termkey_set_canonflags(tk_, termkey_get_canonflags(tk_) | TERMKEY_CANON_DELBS);
-
-    // DOS text is written as the teletype moves: a line feed goes down without returning.
-    termios t{};
-    if (tcgetattr(STDOUT_FILENO, &t) == 0) {
-        t.c_oflag &= tcflag_t(~ONLCR);
-        tcsetattr(STDOUT_FILENO, TCSADRAIN, &t);
-    }
+    output_as_teletype();
     int lines = 0, columns = 0;
     if (terminal_size(lines, columns)) wanted_rows_ = std::clamp(lines, kMinRows, kMaxRows);
     return true;
@@ -250,6 +297,46 @@ void TerminalHost::close() {
         tk_ = nullptr;
     }
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+}
+
+// The terminal as the shell had it: the picture's modes off (mouse reporting, alternate screen,
+// cursor style; curses' own), keypad mode off (termkey_stop) and the termios found at the start.
+void TerminalHost::give_back_modes() {
+    flush_text();
+    if (screen_) screen_->suspend();
+    if (tk_) termkey_stop(tk_);
+    if (g_have_termios) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved_termios);
+    std::fflush(stdout);
+}
+
+// Every mode of the run again, and the picture drawn whole: what give_back_modes undid, or what a
+// shell put back while the process was stopped by a signal it could not catch (SIGSTOP).
+void TerminalHost::take_modes() {
+    if (tk_) termkey_start(tk_);
+    output_as_teletype();
+    if (screen_) {
+        screen_->resume();
+        have_last_frame_ = false;
+        maybe_render(real_now_ns(), true);
+    }
+    g_resized = 1;  // the terminal may have changed size while the process was stopped
+}
+
+// SIGTSTP is handled as full-screen programs handle it: the terminal is given back whole, the process
+// stops, and once continued the modes are taken again and the picture redrawn. A SIGCONT without a
+// SIGTSTP of ours followed a SIGSTOP: the modes are taken again all the same.
+void TerminalHost::job_control() {
+    if (g_suspend) {
+        g_suspend = 0;
+        give_back_modes();
+        stop_process();
+        g_continued = 0;
+        take_modes();
+        return;
+    }
+    g_continued = 0;
+    give_back_modes();
+    take_modes();
 }
 
 Frame TerminalHost::frame() {

@@ -8,8 +8,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -207,8 +209,12 @@ TEST(TerminalE2E, TerminalIsRestoredAfterSignals) {
         int signal;
         const char* status;
     };
-    for (SignalCase c : {SignalCase{SIGTERM, "EXIT=143"}, SignalCase{SIGHUP, "EXIT=129"},
-                         SignalCase{SIGSEGV, "EXIT=139"}}) {
+    const SignalCase cases[] = {
+        {SIGTERM, "EXIT=143"}, {SIGHUP, "EXIT=129"},  {SIGINT, "EXIT=130"},  {SIGQUIT, "EXIT=131"},
+        {SIGUSR1, "EXIT=138"}, {SIGUSR2, "EXIT=140"}, {SIGALRM, "EXIT=142"}, {SIGPIPE, "EXIT=141"},
+        {SIGXCPU, "EXIT=152"}, {SIGRTMIN + 1, nullptr}, {SIGSEGV, "EXIT=139"}, {SIGSYS, "EXIT=159"},
+    };
+    for (SignalCase c : cases) {
         Tmux t(80, 25, "ulimit -c 0; " + wrapped(fixture() + " --program PAINT.COM"));
         ASSERT_TRUE(t.wait_for("Orvex terminal fixture"));
         t.keys("h");  // the cursor hidden: it must come back
@@ -217,7 +223,63 @@ TEST(TerminalE2E, TerminalIsRestoredAfterSignals) {
         ASSERT_GT(pid, 0);
         kill(pid, c.signal);
         expect_terminal_restored(t);
-        EXPECT_NE(t.screen().find(c.status), std::string::npos) << c.signal << "\n" << t.screen();
+        const std::string status = c.status ? c.status : "EXIT=" + std::to_string(128 + c.signal);
+        EXPECT_NE(t.screen().find(status), std::string::npos) << c.signal << "\n" << t.screen();
+    }
+}
+
+// The terminal's modes as tmux sees them: alternate screen, mouse reporting, keypad, cursor.
+std::string modes(const Tmux& t) {
+    return t.flag("alternate_on") + t.flag("mouse_any_flag") + t.flag("mouse_sgr_flag") + t.flag("keypad_flag") +
+           t.flag("cursor_flag");
+}
+
+// The pane's termios now, as stty -g gives it.
+std::string pane_termios(const Tmux& t) { return run("stty -g -F " + quote(t.flag("pane_tty"))); }
+
+TEST(TerminalE2E, JobControlGivesTheTerminalBackAndTakesItAgain) {
+    // A shell with job control runs the program; when the program stops the script records the
+    // terminal and waits for the test, then `fg` continues the program.
+    const std::string script = "set -m; printf 'BEFORE\\n'; stty -g > \"$DIR/before\"; " + fixture() +
+                               " --program PAINT.COM; echo STOPPED; stty -g > \"$DIR/stopped\"; "
+                               "while [ ! -e \"$DIR/go\" ]; do sleep 0.05; done; fg; echo \"EXIT=$?\"; "
+                               "stty -g > \"$DIR/after\"";
+    struct StopCase {
+        int signal;
+        bool given_back;  // SIGSTOP cannot be caught: the terminal stays as the program had it
+    };
+    for (StopCase c : {StopCase{SIGTSTP, true}, StopCase{SIGSTOP, false}}) {
+        Tmux t(80, 25, script);
+        ASSERT_TRUE(t.wait_for("Orvex terminal fixture")) << t.screen();
+        const std::string running = modes(t);
+        EXPECT_EQ(running, "11111");
+        const std::string raw = pane_termios(t);
+        int pid = t.child_pid();
+        ASSERT_GT(pid, 0);
+        kill(pid, c.signal);
+        ASSERT_TRUE(t.wait_for("STOPPED")) << c.signal << "\n" << t.screen();
+        if (c.given_back) {
+            // The shell has its own screen, with the text from before the take-over, and every mode.
+            EXPECT_EQ(modes(t), "00001");
+            EXPECT_EQ(t.flag("keypad_cursor_flag"), "0");
+            EXPECT_EQ(t.rows()[0], "BEFORE");
+            EXPECT_EQ(t.rows()[1], "PAINT starting");
+            EXPECT_EQ(slurp(t.dir() / "stopped"), slurp(t.dir() / "before"));
+        }
+        std::ofstream(t.dir() / "go").put('\n');
+        // Continued: every mode again, the picture redrawn whole (the shell's lines gone from it) and
+        // keys reaching the program as keys.
+        ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+            return r.size() > 6 && r[0].starts_with("Orvex terminal fixture") &&
+                   std::none_of(r.begin(), r.end(), [](const std::string& l) { return l.find("STOPPED") != std::string::npos; });
+        })) << c.signal << "\n" << t.screen();
+        EXPECT_TRUE(t.wait_until([&](const std::vector<std::string>&) { return modes(t) == running; })) << modes(t);
+        EXPECT_EQ(pane_termios(t), raw) << c.signal;
+        t.keys("Down");
+        EXPECT_TRUE(t.wait_for("KEY 5000")) << c.signal << "\n" << t.screen();
+        t.keys("Escape");
+        expect_terminal_restored(t);
+        EXPECT_NE(t.screen().find("EXIT=0"), std::string::npos) << t.screen();
     }
 }
 
