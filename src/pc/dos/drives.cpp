@@ -1,4 +1,4 @@
-// Drive mappings, DOS names of host files and the walk from a DOS path to a host path (drives.h).
+// Drive mappings and the walk between DOS paths and host paths, name by name (drives.h).
 #include "pc/dos/drives.h"
 
 #include <dirent.h>
@@ -9,7 +9,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-#include <set>
+#include <ctime>
 
 #include "pc/dos/errors.h"
 
@@ -17,55 +17,16 @@ namespace pc::dos {
 
 namespace {
 
-constexpr size_t kBaseLength = 8, kExtLength = 3;
+constexpr char kFirstOwnDrive = 'D', kLastDrive = 'Z';
+constexpr char kLowestLastDrive = 'E';
 
-bool allowed_char(unsigned char c) {
-    if (c >= 0x80) return true;
-    if (std::isalnum(c)) return true;
-    static constexpr std::string_view kSpecial = "!#$%&'()-@^_`{}~";
-    return kSpecial.find(char(c)) != std::string_view::npos;
+int64_t nanoseconds(const struct timespec& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+int64_t wall_clock_ns() {
+    struct timespec t;
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return nanoseconds(t);
 }
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
-// The host name's DOS name when it is already a valid 8.3 name in ASCII, else nothing.
-std::optional<std::string> exact_name(const std::string& host) {
-    if (host == "." || host == "..") return std::nullopt;
-    size_t dot = host.find('.');
-    std::string base = host.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : host.substr(dot + 1);
-    if (base.empty() || base.size() > kBaseLength || ext.size() > kExtLength) return std::nullopt;
-    if (dot != std::string::npos && ext.empty()) return std::nullopt;
-    for (unsigned char c : base + ext)
-        if (c >= 0x80 || !allowed_char(c)) return std::nullopt;
-    return upper(host);
-}
-
-// The parts an alias is built from: the host name cleaned to DOS characters.
-std::pair<std::string, std::string> alias_parts(const std::string& host) {
-    std::string s = host;
-    s.erase(0, s.find_first_not_of('.'));
-    size_t dot = s.rfind('.');
-    std::string base = s.substr(0, dot), ext = dot == std::string::npos ? "" : s.substr(dot + 1);
-    auto clean = [](const std::string& in, size_t max) {
-        std::string out;
-        for (unsigned char c : in) {
-            if (out.size() == max) break;
-            if (c == ' ' || c == '.') continue;
-            out.push_back(c < 0x80 && allowed_char(c) ? char(std::toupper(c)) : '_');
-        }
-        return out;
-    };
-    base = clean(base, kBaseLength);
-    if (base.empty()) base = "_";
-    return {base, clean(ext, kExtLength)};
-}
-
-int64_t mtime_of(const struct stat& st) { return int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec; }
 
 std::string real_path(const std::string& p) {
     char buf[PATH_MAX];
@@ -75,6 +36,18 @@ std::string real_path(const std::string& p) {
 
 std::string join(const std::string& dir, const std::string& name) {
     return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+bool under(const std::string& path, const std::string& root) {
+    return root == "/" || path == root || path.compare(0, root.size() + 1, root + "/") == 0;
+}
+
+// Whether some host name other than the upper- and lower-case spellings of `dos_name` could hold it:
+// a mixed-case spelling (two letters or more) or an alias.
+bool needs_listing(const std::string& dos_name) {
+    int letters = 0;
+    for (unsigned char c : dos_name) letters += std::isalpha(c) ? 1 : 0;
+    return letters >= 2 || alias_shaped(dos_name);
 }
 
 }  // namespace
@@ -91,63 +64,23 @@ std::string HostLocation::host_path() const {
     return join(parent_host, entry->host_name);
 }
 
-std::optional<std::string> canonical_name(const std::string& name, bool wildcards) {
-    if (name.empty()) return std::nullopt;
-    size_t dot = name.find('.');
-    std::string base = name.substr(0, dot);
-    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    if (ext.find('.') != std::string::npos) return std::nullopt;
-    auto check = [&](const std::string& part) {
-        for (unsigned char c : part)
-            if (!allowed_char(c) && !(wildcards && (c == '?' || c == '*'))) return false;
-        return true;
-    };
-    if (!check(base) || !check(ext)) return std::nullopt;
-    if (base.empty() && !(wildcards && !ext.empty())) return std::nullopt;
-    base = upper(base.substr(0, kBaseLength));
-    ext = upper(ext.substr(0, kExtLength));
-    return ext.empty() ? base : base + "." + ext;
-}
-
-std::string fcb_form(const std::string& name) {
-    std::string out(11, ' ');
-    size_t dot = name.find('.');
-    if (name == "." || name == "..") dot = std::string::npos;
-    std::string base = name.substr(0, dot), ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-    auto fill = [&](const std::string& part, size_t at, size_t width) {
-        for (size_t i = 0; i < part.size() && i < width; ++i) {
-            if (part[i] == '*') {
-                for (size_t j = i; j < width; ++j) out[at + j] = '?';
-                return;
-            }
-            out[at + i] = part[i];
-        }
-    };
-    fill(base, 0, 8);
-    fill(ext, 8, 3);
-    return out;
-}
-
-bool fcb_match(const std::string& pattern, const std::string& name) {
-    for (size_t i = 0; i < 11; ++i)
-        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
-    return true;
+void Drives::map(char letter, std::string dir) {
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    roots_[letter] = dir;
+    std::string real = real_path(dir);
+    real_roots_[letter] = real.empty() ? dir : real;
+    // Which drive a directory lies on decides which of its symbolic links DOS sees.
+    cache_.clear();
 }
 
 std::pair<char, std::string> Drives::configure(const MachineConfig& config) {
     roots_.clear();
     real_roots_.clear();
     cache_.clear();
-    auto add = [&](char letter, std::string dir) {
-        while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-        roots_[letter] = dir;
-        std::string real = real_path(dir);
-        real_roots_[letter] = real.empty() ? dir : real;
-    };
     if (config.drives.empty())
-        add('C', "/");
+        map('C', "/");
     else
-        for (const auto& d : config.drives) add(char(std::toupper(static_cast<unsigned char>(d.letter))), d.host_dir);
+        for (const auto& d : config.drives) map(char(std::toupper(static_cast<unsigned char>(d.letter))), d.host_dir);
 
     std::string cwd = config.host_cwd;
     if (cwd.empty()) {
@@ -156,28 +89,41 @@ std::pair<char, std::string> Drives::configure(const MachineConfig& config) {
     }
     while (cwd.size() > 1 && cwd.back() == '/') cwd.pop_back();
 
-    // The drive whose root holds the working directory most closely.
-    char best = 0;
-    for (const auto& [letter, root] : roots_) {
-        bool under = root == "/" || cwd == root || cwd.compare(0, root.size() + 1, root + "/") == 0;
-        if (under && (!best || root.size() > roots_[best].size())) best = letter;
-    }
-    if (best) {
+    if (char best = drive_of(cwd)) {
         std::optional<std::string> form = dos_form(cwd);
         // dos_form picks the same drive; it may be nothing when a name on the way is unreachable.
         if (form && form->size() - 3 <= kMaxDirectoryPath && (*form)[0] == best)
             return {best, form->substr(2)};
     }
-    char letter = 'D';
-    while (roots_.count(letter) && letter < 'Z') ++letter;
-    add(letter, cwd);
+    char letter = add_drive(cwd);
+    if (!letter) {
+        // Every letter is taken by the user's mappings: the last one gives way to the working directory.
+        letter = kLastDrive;
+        map(letter, cwd);
+    }
     return {letter, "\\"};
 }
 
+char Drives::add_drive(const std::string& host_dir) {
+    for (char letter = kFirstOwnDrive; letter <= kLastDrive; ++letter)
+        if (!roots_.count(letter)) {
+            map(letter, host_dir);
+            return letter;
+        }
+    return 0;
+}
+
 char Drives::last_drive() const {
-    char last = 'E';
+    char last = kLowestLastDrive;
     for (const auto& [letter, root] : roots_) last = std::max(last, letter);
     return last;
+}
+
+char Drives::drive_of(const std::string& host_dir) const {
+    char best = 0;
+    for (const auto& [letter, root] : roots_)
+        if (under(host_dir, root) && (!best || root.size() > roots_.at(best).size())) best = letter;
+    return best;
 }
 
 DosPath Drives::parse_on(char drive, const std::string& rest, const std::string& cwd, bool wildcards) const {
@@ -210,64 +156,119 @@ DosPath Drives::parse_on(char drive, const std::string& rest, const std::string&
     return p;
 }
 
-const std::vector<DirEntry>& Drives::list(const std::string& host_dir) {
-    static const std::vector<DirEntry> kEmpty;
-    struct stat st;
-    if (::stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kEmpty;
-    auto it = cache_.find(host_dir);
-    if (it != cache_.end() && it->second.mtime_ns == mtime_of(st)) return it->second.entries;
+std::optional<bool> Drives::visible(const std::string& dir, const std::string& name, char drive) const {
+    const std::string full = join(dir, name);
+    struct stat ls;
+    if (::lstat(full.c_str(), &ls) != 0) return std::nullopt;
+    if (S_ISLNK(ls.st_mode)) {
+        struct stat fs;
+        if (::stat(full.c_str(), &fs) != 0) return std::nullopt;
+        if (drive && !inside(drive, real_path(full))) return std::nullopt;
+        ls = fs;
+    }
+    if (!S_ISREG(ls.st_mode) && !S_ISDIR(ls.st_mode)) return std::nullopt;
+    return S_ISDIR(ls.st_mode);
+}
 
-    std::vector<std::string> names;
-    if (DIR* d = ::opendir(host_dir.c_str())) {
+const Drives::Listing* Drives::cached(const std::string& dir) {
+    auto it = cache_.find(dir);
+    if (it == cache_.end()) return nullptr;
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) {
+        cache_.erase(it);
+        return nullptr;
+    }
+    const Stamp now{uint64_t(st.st_dev), uint64_t(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    const Listing& l = it->second;
+    if (!(l.stamp == now) || (!l.settled && wall_clock_ns() >= l.listed_ns + kSettleNs)) {
+        cache_.erase(it);
+        return nullptr;
+    }
+    return &l;
+}
+
+const Drives::Listing& Drives::listing(const std::string& dir) {
+    if (const Listing* l = cached(dir)) return *l;
+    Listing l;
+    l.listed_ns = wall_clock_ns();
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        static const Listing kNone;
+        return kNone;
+    }
+    l.stamp = {uint64_t(st.st_dev), uint64_t(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
+    l.settled = l.stamp.mtime_ns + kSettleNs <= l.listed_ns && l.stamp.ctime_ns + kSettleNs <= l.listed_ns;
+
+    const char drive = drive_of(dir);
+    if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
             std::string n = e->d_name;
-            if (n != "." && n != "..") names.push_back(n);
+            if (n == "." || n == "..") continue;
+            // The entry's type from the directory itself spares a stat for plain files and directories.
+            switch (e->d_type) {
+            case DT_REG: l.entries.push_back(DirEntry{std::move(n), {}, false}); break;
+            case DT_DIR: l.entries.push_back(DirEntry{std::move(n), {}, true}); break;
+            case DT_LNK:
+            case DT_UNKNOWN:
+                if (auto directory = visible(dir, n, drive)) l.entries.push_back(DirEntry{std::move(n), {}, *directory});
+                break;
+            default: break;
+            }
         }
         ::closedir(d);
     }
-    std::sort(names.begin(), names.end());
-
-    // The drive this directory lies on, to keep symbolic links inside it.
-    char drive = 0;
-    for (const auto& [letter, root] : roots_)
-        if (root == "/" || host_dir == root || host_dir.compare(0, root.size() + 1, root + "/") == 0)
-            if (!drive || root.size() > roots_[drive].size()) drive = letter;
-
-    std::vector<DirEntry> entries;
-    for (const auto& n : names) {
-        std::string full = join(host_dir, n);
-        struct stat ls, fs;
-        if (::lstat(full.c_str(), &ls) != 0) continue;
-        if (S_ISLNK(ls.st_mode)) {
-            if (::stat(full.c_str(), &fs) != 0) continue;
-            if (drive && !inside(drive, real_path(full))) continue;
-        } else {
-            fs = ls;
-        }
-        if (!S_ISREG(fs.st_mode) && !S_ISDIR(fs.st_mode)) continue;
-        entries.push_back(DirEntry{n, {}, S_ISDIR(fs.st_mode)});
+    std::sort(l.entries.begin(), l.entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.host_name < b.host_name; });
+    assign_dos_names(l.entries);
+    l.by_dos.reserve(l.entries.size());
+    l.by_host.reserve(l.entries.size());
+    for (size_t i = 0; i < l.entries.size(); ++i) {
+        if (!l.entries[i].dos_name.empty()) l.by_dos.emplace(l.entries[i].dos_name, i);
+        l.by_host.emplace(l.entries[i].host_name, i);
     }
-    // Valid names first, so that an alias never takes a name a host file has; then the aliases, in the
-    // sorted order of the host names.
-    std::set<std::string> taken;
-    for (auto& e : entries)
-        if (auto exact = exact_name(e.host_name); exact && taken.insert(*exact).second) e.dos_name = *exact;
-    for (auto& e : entries) {
-        if (!e.dos_name.empty()) continue;
-        auto [base, ext] = alias_parts(e.host_name);
-        for (int n = 1; n < 1'000'000; ++n) {
-            std::string tail = "~" + std::to_string(n);
-            std::string name = base.substr(0, kBaseLength - tail.size()) + tail + (ext.empty() ? "" : "." + ext);
-            if (taken.insert(name).second) {
-                e.dos_name = name;
-                break;
-            }
-        }
+    return cache_[dir] = std::move(l);
+}
+
+const std::vector<DirEntry>& Drives::list(const std::string& host_dir) { return listing(host_dir).entries; }
+
+std::optional<DirEntry> Drives::lookup(const std::string& dir, const std::string& dos_name) {
+    if (const Listing* l = cached(dir)) {
+        auto it = l->by_dos.find(dos_name);
+        if (it == l->by_dos.end()) return std::nullopt;
+        return l->entries[it->second];
     }
-    Listing& l = cache_[host_dir];
-    l.mtime_ns = mtime_of(st);
-    l.entries = std::move(entries);
-    return l.entries;
+    // A DOS name with a wildcard or a byte no host name is shown with names nothing.
+    for (unsigned char c : dos_name)
+        if (c >= 0x80 || c == '?' || c == '*') return std::nullopt;
+    const char drive = drive_of(dir);
+    // The upper-case spelling holds the name before all others, the lower-case one before the rest.
+    for (const std::string& spelling : {dos_name, lower_ascii(dos_name)})
+        if (auto directory = visible(dir, spelling, drive)) return DirEntry{spelling, dos_name, *directory};
+    if (!needs_listing(dos_name)) return std::nullopt;
+    const Listing& l = listing(dir);
+    auto it = l.by_dos.find(dos_name);
+    if (it == l.by_dos.end()) return std::nullopt;
+    return l.entries[it->second];
+}
+
+std::optional<std::string> Drives::dos_name_of(const std::string& dir, const std::string& host_name) {
+    if (const Listing* l = cached(dir)) {
+        auto it = l->by_host.find(host_name);
+        if (it == l->by_host.end() || l->entries[it->second].dos_name.empty()) return std::nullopt;
+        return l->entries[it->second].dos_name;
+    }
+    if (host_name == "." || host_name == ".." || host_name.find('/') != std::string::npos) return std::nullopt;
+    const char drive = drive_of(dir);
+    if (!visible(dir, host_name, drive)) return std::nullopt;
+    if (std::optional<std::string> exact = exact_name(host_name)) {
+        if (host_name == *exact) return exact;
+        // The lower-case spelling holds its name unless the upper-case one is there too.
+        if (host_name == lower_ascii(*exact) && !visible(dir, *exact, drive)) return exact;
+    }
+    const Listing& l = listing(dir);
+    auto it = l.by_host.find(host_name);
+    if (it == l.by_host.end() || l.entries[it->second].dos_name.empty()) return std::nullopt;
+    return l.entries[it->second].dos_name;
 }
 
 HostLocation Drives::locate(const DosPath& path) {
@@ -275,19 +276,12 @@ HostLocation Drives::locate(const DosPath& path) {
     loc.path = path;
     std::string dir = roots_.at(path.drive);
     for (size_t i = 0; i + 1 < path.names.size(); ++i) {
-        const auto& entries = list(dir);
-        auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const DirEntry& e) { return e.dos_name == path.names[i]; });
-        if (it == entries.end() || !it->directory) throw DosError{error::path_not_found};
-        dir = join(dir, it->host_name);
+        std::optional<DirEntry> e = lookup(dir, path.names[i]);
+        if (!e || !e->directory) throw DosError{error::path_not_found};
+        dir = join(dir, e->host_name);
     }
     loc.parent_host = dir;
-    if (!path.names.empty()) {
-        const auto& entries = list(dir);
-        auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const DirEntry& e) { return e.dos_name == path.names.back(); });
-        if (it != entries.end()) loc.entry = *it;
-    }
+    if (!path.names.empty()) loc.entry = lookup(dir, path.names.back());
     return loc;
 }
 
@@ -295,11 +289,7 @@ std::optional<std::string> Drives::dos_form(const std::string& host_path) {
     std::string p = host_path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (p.empty() || p[0] != '/') return std::nullopt;
-    char best = 0;
-    for (const auto& [letter, root] : roots_) {
-        bool under = root == "/" || p == root || p.compare(0, root.size() + 1, root + "/") == 0;
-        if (under && (!best || root.size() > roots_[best].size())) best = letter;
-    }
+    const char best = drive_of(p);
     if (!best) return std::nullopt;
     const std::string& root = roots_[best];
     std::string rest = root == "/" ? p.substr(1) : p.substr(std::min(p.size(), root.size() + 1));
@@ -312,11 +302,12 @@ std::optional<std::string> Drives::dos_form(const std::string& host_path) {
         i = j + 1;
         if (name.empty() || name == ".") continue;
         if (name == "..") return std::nullopt;
-        const auto& entries = list(dir);
-        auto it = std::find_if(entries.begin(), entries.end(), [&](const DirEntry& e) { return e.host_name == name; });
-        if (it == entries.end() || !it->directory) return std::nullopt;
-        out += "\\" + it->dos_name;
+        std::optional<std::string> dos_name = dos_name_of(dir, name);
+        if (!dos_name) return std::nullopt;
         dir = join(dir, name);
+        struct stat st;
+        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+        out += "\\" + *dos_name;
     }
     if (out.size() == 2) out += "\\";
     return out;
@@ -324,8 +315,7 @@ std::optional<std::string> Drives::dos_form(const std::string& host_path) {
 
 bool Drives::inside(char drive, const std::string& real) const {
     if (real.empty()) return false;
-    const std::string& root = real_roots_.at(drive);
-    return root == "/" || real == root || real.compare(0, root.size() + 1, root + "/") == 0;
+    return under(real, real_roots_.at(drive));
 }
 
 }  // namespace pc::dos

@@ -1,11 +1,14 @@
 // The drives of the virtual DOS: host directories mapped to drive letters, DOS path names, and the
-// 8.3 names under which DOS shows the host's files.
+// 8.3 names under which DOS shows the host's files (names.h has the naming rule).
 //
-// A host name that is a valid 8.3 name (upper-cased) keeps it; any other name gets an alias in the
-// style NAME~1.EXT, numbered in the sorted order of the host names of its directory, so that the
-// same directory always gives the same aliases. Nothing outside a drive's root is reachable: ".."
-// stops at the root, and symbolic links whose targets leave the drive are not listed at all.
-// Directory listings are cached and checked against the directory's modification time.
+// Nothing outside a drive's root is reachable: ".." stops at the root, and symbolic links whose
+// targets leave the drive are not seen at all. Nothing is listed until DOS needs a whole directory:
+// a path is resolved name by name, looking each one up on the host in upper and then lower case,
+// and only a name that may be an alias or a mixed-case host name, a wildcard search, or the alias of
+// a long host name makes DOS list that one directory. A listing is kept until the directory changes:
+// it is taken again when the directory's device, inode, modification or status-change time differ,
+// when DOS itself changed the directory, and once more when it was taken within kSettleNs of the
+// directory's last modification (a change in the same clock tick leaves the times as they were).
 #pragma once
 
 #include <cctype>
@@ -14,20 +17,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/config.h"
+#include "pc/dos/names.h"
 
 namespace pc::dos {
 
 constexpr size_t kMaxDirectoryPath = 63;  // a current directory, without drive and first backslash
-
-// One name in a host directory as DOS sees it.
-struct DirEntry {
-    std::string host_name;
-    std::string dos_name;  // "NAME.EXT" or "NAME", upper case
-    bool directory = false;
-};
 
 // A DOS path taken apart: the drive and the names from its root, each a valid 8.3 name; the last
 // may hold wildcards when the caller allowed them.
@@ -45,14 +43,6 @@ struct HostLocation {
     std::string host_path() const;        // parent_host / entry's host name (the root for no names)
     bool is_root() const { return path.names.empty(); }
 };
-
-// Turns one name of a DOS path into its canonical 8.3 form, as DOS does: upper case, the name cut to
-// 8 and the extension to 3 characters. Nothing when it holds a character DOS does not allow.
-std::optional<std::string> canonical_name(const std::string& name, bool wildcards);
-// The name in FCB form: 11 characters, blank-padded, '*' expanded into '?'.
-std::string fcb_form(const std::string& name);
-// Whether `name` (FCB form) matches `pattern` (FCB form with '?').
-bool fcb_match(const std::string& pattern, const std::string& name);
 
 class Drives {
 public:
@@ -81,28 +71,58 @@ public:
     DosPath parse_on(char drive, const std::string& rest, const std::string& cwd, bool wildcards) const;
 
     // Finds `path` on the host: every name but the last must be a directory (else DosError 3); the
-    // last may be missing (entry empty).
+    // last may be missing (entry empty). Lists no directory where every name is found in upper or
+    // lower case on the host.
     HostLocation locate(const DosPath& path);
+
+    // The entry of `host_dir` whose DOS name is `dos_name` (a canonical 8.3 name), or nothing.
+    std::optional<DirEntry> lookup(const std::string& host_dir, const std::string& dos_name);
+    // The DOS name of the host entry `host_name` of `host_dir`, or nothing when DOS does not see it.
+    std::optional<std::string> dos_name_of(const std::string& host_dir, const std::string& host_name);
 
     // The DOS names of a host directory, sorted by host name; "." and ".." are not included.
     const std::vector<DirEntry>& list(const std::string& host_dir);
     // Forgets the cached listing of a directory DOS has just changed.
     void changed(const std::string& host_dir) { cache_.erase(host_dir); }
 
-    // The DOS form ("C:\USR\BIN") of an absolute host directory, or nothing when it lies on no drive or
-    // cannot be reached by DOS names.
+    // The DOS form ("C:\USR\BIN") of an absolute host directory, or nothing when it lies on no drive
+    // or cannot be reached by DOS names.
     std::optional<std::string> dos_form(const std::string& host_path);
 
+    // Maps `host_dir` (absolute) as a drive of its own: the first free letter from D:, or 0 when every
+    // letter to Z: is taken.
+    char add_drive(const std::string& host_dir);
+
+    // How long after a directory's last modification a listing of it is taken once more.
+    static constexpr int64_t kSettleNs = 2'000'000'000;
+
 private:
+    struct Stamp {
+        uint64_t dev = 0, ino = 0;
+        int64_t mtime_ns = 0, ctime_ns = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Listing {
+        Stamp stamp;
+        int64_t listed_ns = 0;        // the wall clock when the listing began
+        bool settled = false;         // taken at least kSettleNs after the last modification
+        std::vector<DirEntry> entries;
+        std::unordered_map<std::string, size_t> by_dos, by_host;
+    };
+
+    void map(char letter, std::string dir);
+    char drive_of(const std::string& host_dir) const;  // the drive whose root holds it most closely
     bool inside(char drive, const std::string& real) const;
+    // Whether DOS sees `name` of `dir` (a regular file or directory, a symbolic link only when its
+    // target stays on the drive), and then whether it is a directory.
+    std::optional<bool> visible(const std::string& dir, const std::string& name, char drive) const;
+    // The cached listing of `dir` while it is still valid, else nullptr. Never lists.
+    const Listing* cached(const std::string& dir);
+    const Listing& listing(const std::string& dir);
 
     std::map<char, std::string> roots_;       // host directory of each drive, without a trailing '/'
     std::map<char, std::string> real_roots_;  // the same, with symbolic links resolved
-    struct Listing {
-        int64_t mtime_ns = 0;
-        std::vector<DirEntry> entries;
-    };
-    std::map<std::string, Listing> cache_;
+    std::unordered_map<std::string, Listing> cache_;
 };
 
 }  // namespace pc::dos

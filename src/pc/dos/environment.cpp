@@ -55,8 +55,7 @@ std::optional<std::string> file_path(Drives& drives, const std::string& value) {
     std::string dir = cut == 0 ? "/" : value.substr(0, cut), name = value.substr(cut + 1);
     auto form = drives.dos_form(dir);
     if (!form || name.empty()) return std::nullopt;
-    for (const auto& e : drives.list(dir))
-        if (e.host_name == name) return (form->back() == '\\' ? *form : *form + "\\") + e.dos_name;
+    if (auto dos_name = drives.dos_name_of(dir, name)) return (form->back() == '\\' ? *form : *form + "\\") + *dos_name;
     auto canonical = canonical_name(name, false);
     if (!canonical) return std::nullopt;
     return (form->back() == '\\' ? *form : *form + "\\") + *canonical;

@@ -47,7 +47,7 @@ void search(Dos& dos, Dta& dta) {
     size_t total = dots.size() + entries.size();
     for (size_t i = dta.next_entry; i < total; ++i) {
         const DirEntry& e = i < dots.size() ? dots[i] : entries[i - dots.size()];
-        if (!fcb_match(pattern, fcb_form(e.dos_name))) continue;
+        if (e.dos_name.empty() || !fcb_match(pattern, fcb_form(e.dos_name))) continue;
         std::string host;
         if (e.host_name == ".")
             host = host_dir;
