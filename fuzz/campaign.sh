@@ -24,6 +24,7 @@ case $harness in
   key_script) files="src/host/key_script.cpp" ;;
   pc_keys) files="src/host/pc_keys.cpp" ;;
   term_keys) files="src/host/term_keys.cpp" ;;
+  dos_names) files="src/pc/dos/names.cpp" ;;
   *) echo "campaign.sh: no harness $harness" >&2; exit 2 ;;
 esac
 

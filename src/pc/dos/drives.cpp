@@ -197,9 +197,10 @@ const Drives::Listing& Drives::listing(const std::string& dir) {
         return kNone;
     }
     l.stamp = {uint64_t(st.st_dev), uint64_t(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-    l.settled = l.stamp.mtime_ns + kSettleNs <= l.listed_ns && l.stamp.ctime_ns + kSettleNs <= l.listed_ns;
+    l.settled = l.stamp.mtime_ns + kSettleNs <= l.listed_ns;
 
     const char drive = drive_of(dir);
+    ++listings_;
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
             std::string n = e->d_name;

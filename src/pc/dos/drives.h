@@ -55,6 +55,8 @@ public:
     bool mapped(char letter) const { return roots_.count(letter) != 0; }
     const std::string& root(char letter) const { return roots_.at(letter); }
     char last_drive() const;  // the highest letter DOS reports (at least E)
+    // The drive whose root holds the absolute host path most closely, or 0 when none does.
+    char drive_of(const std::string& host_path) const;
 
     // Takes `text` apart, relative to the current drive and that drive's current directory (`cwd_of`
     // gives "\DIR" for a drive). Throws DosError 3 for a bad name or an unmapped drive.
@@ -93,6 +95,9 @@ public:
     // letter to Z: is taken.
     char add_drive(const std::string& host_dir);
 
+    // How many directory listings this object has taken (for tests and benchmarks).
+    size_t listings() const { return listings_; }
+
     // How long after a directory's last modification a listing of it is taken once more.
     static constexpr int64_t kSettleNs = 2'000'000'000;
 
@@ -111,7 +116,6 @@ private:
     };
 
     void map(char letter, std::string dir);
-    char drive_of(const std::string& host_dir) const;  // the drive whose root holds it most closely
     bool inside(char drive, const std::string& real) const;
     // Whether DOS sees `name` of `dir` (a regular file or directory, a symbolic link only when its
     // target stays on the drive), and then whether it is a directory.
@@ -123,6 +127,7 @@ private:
     std::map<char, std::string> roots_;       // host directory of each drive, without a trailing '/'
     std::map<char, std::string> real_roots_;  // the same, with symbolic links resolved
     std::unordered_map<std::string, Listing> cache_;
+    size_t listings_ = 0;
 };
 
 }  // namespace pc::dos

@@ -2,15 +2,17 @@
 // first program receives a copy of.
 //
 // Search paths given in Linux form (PATH, HELPPATH: absolute directories separated by ':') are
-// written in DOS form through the drive mappings (C:\USR\BIN;C:\HELP); directories no drive reaches
-// are dropped. A variable that cannot be written in code page 437 is left out, and so is one that no
-// longer fits: the block stays under 32 KB.
+// written in DOS form through the drive mappings (C:\USR\BIN;C:\HELP), with drives of their own
+// for the directories that need them (search_path.h). A variable that cannot be written in code
+// page 437 is left out, and so is one that no longer fits: the block stays under 32 KB.
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "pc/cp437.h"
 #include "pc/dos/kernel.h"
+#include "pc/dos/search_path.h"
 
 namespace pc::dos {
 
@@ -33,22 +35,6 @@ std::optional<std::string> to_cp437(const std::string& utf8) {
     return out;
 }
 
-// A ':'-separated list of host directories in DOS form; nothing when no element can be written.
-std::optional<std::string> search_path(Drives& drives, const std::string& value) {
-    std::string out;
-    size_t i = 0;
-    while (i <= value.size()) {
-        size_t j = value.find(':', i);
-        if (j == std::string::npos) j = value.size();
-        std::string element = value.substr(i, j - i);
-        i = j + 1;
-        if (element.empty() || element[0] != '/') continue;
-        if (auto form = drives.dos_form(element)) out += (out.empty() ? "" : ";") + *form;
-    }
-    if (out.empty()) return std::nullopt;
-    return out;
-}
-
 // A host file name (COMSPEC) in DOS form.
 std::optional<std::string> file_path(Drives& drives, const std::string& value) {
     size_t cut = value.rfind('/');
@@ -64,17 +50,33 @@ std::optional<std::string> file_path(Drives& drives, const std::string& value) {
 }  // namespace
 
 uint16_t build_master_environment(Dos& dos) {
+    const auto& host = dos.m.config().environment;
+    auto upper_name = [](std::string name) {
+        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+        return name;
+    };
+    // The search paths first, HELPPATH before PATH, so that the manual directories a user names get
+    // the drives they need before the host's program directories do. Only HELPPATH's directories
+    // that lie on no drive get one: PATH is the host's own, and what it names off the drives stays off.
+    std::map<std::string, std::optional<std::string>> search_paths;
+    for (const char* wanted : {"HELPPATH", "PATH"})
+        for (const auto& [raw_name, raw_value] : host)
+            if (upper_name(raw_name) == wanted) {
+                if (!raw_value.empty() && raw_value[0] == '/')
+                    search_paths[wanted] = dos_search_path(dos.drives, raw_value, wanted == std::string("HELPPATH"));
+                break;
+            }
+
     std::vector<std::string> entries;
     std::set<std::string> names;
     std::optional<std::string> comspec;
-    for (const auto& [raw_name, raw_value] : dos.m.config().environment) {
-        std::string name = raw_name;
-        for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (const auto& [raw_name, raw_value] : host) {
+        std::string name = upper_name(raw_name);
         if (name.empty() || name.find('=') != std::string::npos || names.count(name)) continue;
         std::optional<std::string> value;
         bool host_form = !raw_value.empty() && raw_value[0] == '/';
         if ((name == "PATH" || name == "HELPPATH") && host_form)
-            value = search_path(dos.drives, raw_value);
+            value = search_paths[name];
         else if (name == "COMSPEC" && host_form)
             value = file_path(dos.drives, raw_value);
         else

@@ -1,0 +1,207 @@
+// The DOS view of host directories: the 8.3 names and aliases a directory gives, names looked up one
+// by one without listing the directories on the way, the same answers whether DOS looked a name up or
+// listed its directory, and a listing taken again when its directory changed on the host.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+#include "pc/dos/drives.h"
+
+namespace pc::dos::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> names_of(std::vector<std::string> hosts) {
+    std::sort(hosts.begin(), hosts.end());
+    std::vector<DirEntry> entries;
+    for (auto& h : hosts) entries.push_back(DirEntry{h, {}, false});
+    assign_dos_names(entries);
+    std::map<std::string, std::string> out;
+    for (const auto& e : entries) out[e.host_name] = e.dos_name;
+    return out;
+}
+
+TEST(DosNames, ExactNamesAndAliases) {
+    using Map = std::map<std::string, std::string>;
+    struct Case {
+        const char* what;
+        std::vector<std::string> hosts;
+        Map expected;
+    } cases[] = {
+        {"aliases numbered in the sorted order of host names",
+         {"CMakeListsOld.txt", "CMakeLists.txt", "Makefile", "long file name.text", ".hidden"},
+         {{"CMakeLists.txt", "CMAKEL~1.TXT"}, {"CMakeListsOld.txt", "CMAKEL~2.TXT"}, {"Makefile", "MAKEFILE"},
+          {"long file name.text", "LONGFI~1.TEX"}, {".hidden", "HIDDEN~1"}}},
+        {"a host file holding an alias's name pushes the alias on",
+         {"CMakeLists.txt", "cmakel~1.txt"}, {{"cmakel~1.txt", "CMAKEL~1.TXT"}, {"CMakeLists.txt", "CMAKEL~2.TXT"}}},
+        {"upper case holds the name before mixed and lower case",
+         {"readme.txt", "ReadMe.txt", "README.TXT"},
+         {{"README.TXT", "README.TXT"}, {"ReadMe.txt", "README~1.TXT"}, {"readme.txt", "README~2.TXT"}}},
+        {"lower case holds it before mixed case", {"readme.txt", "ReadMe.txt"},
+         {{"readme.txt", "README.TXT"}, {"ReadMe.txt", "README~1.TXT"}}},
+        {"characters DOS does not allow, dots and the extension after the last dot",
+         {"a+b c.tar.gz", "\xc3\xa9t\xc3\xa9.md", "...", "x.y.z"},
+         {{"a+b c.tar.gz", "A_BCTA~1.GZ"}, {"\xc3\xa9t\xc3\xa9.md", "__T__~1.MD"}, {"...", "_~1"}, {"x.y.z", "XY~1.Z"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(names_of(c.hosts), c.expected);
+    }
+}
+
+// A number of two digits leaves five letters of the name, so names of different six-letter stems
+// share one sequence of two-digit numbers; three digits leave four letters.
+TEST(DosNames, LongerNumbersShortenTheStemAndShareItsSequence) {
+    std::vector<std::string> hosts;
+    char buf[32];
+    for (int i = 0; i < 120; ++i) {
+        std::snprintf(buf, sizeof buf, "longname-%03d.txt", i);
+        hosts.push_back(buf);
+    }
+    for (int i = 0; i < 10; ++i) hosts.push_back("longnb-" + std::to_string(i) + "x.txt");
+    auto names = names_of(hosts);
+    EXPECT_EQ(names["longname-000.txt"], "LONGNA~1.TXT");
+    EXPECT_EQ(names["longname-008.txt"], "LONGNA~9.TXT");
+    EXPECT_EQ(names["longname-009.txt"], "LONGN~10.TXT");
+    EXPECT_EQ(names["longname-098.txt"], "LONGN~99.TXT");
+    EXPECT_EQ(names["longname-099.txt"], "LONG~100.TXT");
+    EXPECT_EQ(names["longname-119.txt"], "LONG~120.TXT");
+    EXPECT_EQ(names["longnb-0x.txt"], "LONGNB~1.TXT");
+    EXPECT_EQ(names["longnb-9x.txt"], "LONG~121.TXT");  // LONGN~10..99 are all taken by now
+    std::set<std::string> distinct;
+    for (const auto& [host, dos] : names) {
+        EXPECT_EQ(canonical_name(dos, false), dos) << host;
+        distinct.insert(dos);
+    }
+    EXPECT_EQ(distinct.size(), names.size());
+}
+
+class HostDirs : public ::testing::Test {
+protected:
+    fs::path root;
+    void SetUp() override {
+        char tmpl[] = "/tmp/orvex-drives-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root = tmpl;
+    }
+    void TearDown() override { fs::remove_all(root); }
+    void put(const fs::path& rel) {
+        fs::create_directories((root / rel).parent_path());
+        std::ofstream(root / rel) << "x";
+    }
+    // Sets a directory's times well in the past, so that a listing of it is settled at once.
+    static void age(const fs::path& dir, time_t seconds_ago = 100) {
+        struct timespec times[2] = {{time(nullptr) - seconds_ago, 0}, {time(nullptr) - seconds_ago, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    }
+    Drives fresh() {
+        Drives d;
+        MachineConfig config;
+        config.drives = {{'C', root.string()}};
+        config.host_cwd = root.string();
+        d.configure(config);
+        return d;
+    }
+};
+
+TEST_F(HostDirs, StartUpListsNoDirectoryOnTheWayToTheWorkingDirectory) {
+    for (int i = 0; i < 300; ++i) put("parent/a rather long host file name " + std::to_string(i) + ".text");
+    fs::create_directories(root / "parent" / "work" / "Deeper");
+    fs::create_directories(root / "parent" / "Mixed");
+    Drives d;
+    MachineConfig config;
+    config.drives = {{'C', root.string()}};
+    config.host_cwd = (root / "parent" / "work").string();
+    EXPECT_EQ(d.configure(config), (std::pair<char, std::string>{'C', "\\PARENT\\WORK"}));
+    EXPECT_EQ(d.dos_form((root / "parent" / "work").string()), "C:\\PARENT\\WORK");
+    HostLocation loc = d.locate(d.parse_on('C', "\\parent\\work", "\\", false));
+    ASSERT_TRUE(loc.entry);
+    EXPECT_EQ(loc.host_path(), (root / "parent" / "work").string());
+    EXPECT_EQ(d.listings(), 0u);
+    // A mixed-case name on the way is the one kind that needs its directory listed.
+    EXPECT_EQ(d.dos_form((root / "parent" / "work" / "Deeper").string()), "C:\\PARENT\\WORK\\DEEPER");
+    EXPECT_EQ(d.listings(), 1u);
+}
+
+TEST_F(HostDirs, LookingUpAndListingGiveTheSameNames) {
+    for (const char* name : {"readme.txt", "ReadMe.txt", "notes.TXT", "Notes.txt", "UPPER.DAT", "lower.dat",
+                             "Mixed.Dat", "CMakeLists.txt", "cmakel~2.txt", "a long name.manual", "x", "X"})
+        put(fs::path("dir") / name);
+    fs::create_directories(root / "dir" / "subdir");
+    fs::create_directories(root / "dir" / "Sub Dir");
+    ::mkfifo((root / "dir" / "pipe").c_str(), 0600);
+    fs::create_symlink(root / "dir" / "UPPER.DAT", root / "dir" / "link.dat");
+    fs::create_symlink("/", root / "dir" / "escape");
+    const std::string dir = (root / "dir").string();
+
+    Drives lister = fresh();
+    const std::vector<DirEntry> entries = lister.list(dir);
+    std::set<std::string> hosts;
+    for (const auto& e : entries) hosts.insert(e.host_name);
+    EXPECT_EQ(hosts.count("pipe") + hosts.count("escape"), 0u) << "devices and links leaving the drive stay unseen";
+    EXPECT_EQ(hosts.count("link.dat"), 1u);
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.host_name + " = " + e.dos_name);
+        Drives a = fresh();
+        std::optional<DirEntry> found = a.lookup(dir, e.dos_name);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->host_name, e.host_name);
+        EXPECT_EQ(found->directory, e.directory);
+        Drives b = fresh();
+        EXPECT_EQ(b.dos_name_of(dir, e.host_name), e.dos_name);
+    }
+    for (const char* missing : {"NOPE.TXT", "Q", "README~9.TXT", "PIPE", "ESCAPE"}) {
+        Drives a = fresh();
+        EXPECT_FALSE(a.lookup(dir, missing)) << missing;
+    }
+    Drives b = fresh();
+    EXPECT_FALSE(b.dos_name_of(dir, "pipe"));
+}
+
+TEST_F(HostDirs, AListingIsTakenAgainWhenItsDirectoryChanges) {
+    put("dir/one.txt");
+    const fs::path dir = root / "dir";
+    age(dir);
+    Drives d = fresh();
+    EXPECT_EQ(d.list(dir.string()).size(), 1u);
+    EXPECT_EQ(d.list(dir.string()).size(), 1u);
+    EXPECT_EQ(d.listings(), 1u) << "an unchanged directory is listed once";
+
+    put("dir/two.txt");  // a new name changes the directory's modification time
+    EXPECT_EQ(d.list(dir.string()).size(), 2u);
+    EXPECT_EQ(d.listings(), 2u);
+
+    // Another directory put in its place, with the same modification time: its inode and status-change
+    // time tell it apart.
+    struct stat before;
+    ASSERT_EQ(::stat(dir.c_str(), &before), 0);
+    fs::rename(dir, root / "old");
+    put("dir/three.txt");
+    put("dir/four.txt");
+    put("dir/five.txt");
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.c_str(), times, 0), 0);
+    std::set<std::string> names;
+    for (const auto& e : d.list(dir.string())) names.insert(e.dos_name);
+    EXPECT_EQ(names, (std::set<std::string>{"THREE.TXT", "FOUR.TXT", "FIVE.TXT"}));
+
+    // DOS's own changes drop the listing at once.
+    age(dir);
+    d.list(dir.string());
+    const size_t taken = d.listings();
+    d.changed(dir.string());
+    d.list(dir.string());
+    EXPECT_EQ(d.listings(), taken + 1);
+}
+
+}  // namespace
+}  // namespace pc::dos::test
