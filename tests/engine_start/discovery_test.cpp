@@ -103,6 +103,46 @@ TEST(Discovery, TheSeventeenthManualIsNotListed) {
     for (const auto& l : listed) EXPECT_NE(l.name, "Seventeenth");
 }
 
+// The host writes HELPPATH for DOS: every directory a user names reaches the search, however many
+// there are and however deep they lie, though their DOS paths would pass DOS's limits on the drives
+// as mapped.
+TEST(Discovery, EveryHelppathDirectoryIsSearchedHoweverMany) {
+    {
+        // Twenty directories of twenty characters each in DOS form; the manuals lie in the last sixteen.
+        std::string helppath;
+        PcRun run("WORK");
+        for (int i = 1; i <= 20; ++i) {
+            const std::string dir = "manual directories/section " + std::to_string(100 + i);
+            std::filesystem::create_directories(run.root / dir);
+            helppath += (helppath.empty() ? "" : ":") + (run.root / dir).string();
+            if (i > 4) run.put_manual(dir + "/M.OX", compile(manual_source("Section " + std::to_string(i))));
+        }
+        run.config.environment = {{"HELPPATH", helppath}};
+        EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
+        const auto listed = manuals(run);
+        ASSERT_EQ(listed.size(), 16u);
+        EXPECT_EQ(listed.back().name, "Section 20");
+    }
+}
+
+TEST(Discovery, EveryHelppathDirectoryIsSearchedHoweverDeep) {
+    {
+        // A directory whose DOS path on C: is 74 characters long.
+        PcRun run("WORK");
+        std::filesystem::path deep = run.root;
+        for (int i = 0; i < 8; ++i) deep /= "directory";
+        std::filesystem::create_directories(deep);
+        run.put_manual((deep / "DEEP.OX").string().substr(run.root.string().size() + 1),
+                       compile(manual_source("Deep manual")));
+        run.config.environment = {{"HELPPATH", deep.string()}};
+        EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
+        const auto listed = manuals(run);
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].name, "Deep manual");
+        EXPECT_GE(listed[0].path[0], 'D');
+    }
+}
+
 TEST(Discovery, BadFilesArePassedOverSilently) {
     PcRun run;
     auto bad = compile(manual_source("Bad format"));

@@ -1,6 +1,7 @@
 // The DOS view of host directories: the 8.3 names and aliases a directory gives, names looked up one
 // by one without listing the directories on the way, the same answers whether DOS looked a name up or
-// listed its directory, and a listing taken again when its directory changed on the host.
+// listed its directory, a listing taken again when its directory changed on the host, and search paths
+// whose every directory DOS can name.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <set>
 
 #include "pc/dos/drives.h"
+#include "pc/dos/search_path.h"
 
 namespace pc::dos::test {
 namespace {
@@ -201,6 +203,68 @@ TEST_F(HostDirs, AListingIsTakenAgainWhenItsDirectoryChanges) {
     d.changed(dir.string());
     d.list(dir.string());
     EXPECT_EQ(d.listings(), taken + 1);
+}
+
+// Each element of a DOS search path found back on the host, with its drive's root.
+std::vector<std::string> hosts_of(Drives& d, const std::string& value) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i <= value.size()) {
+        size_t j = value.find(';', i);
+        if (j == std::string::npos) j = value.size();
+        const std::string element = value.substr(i, j - i);
+        i = j + 1;
+        EXPECT_LE(element.size(), 2 + 1 + kMaxDirectoryPath) << element;
+        HostLocation loc = d.locate(d.parse_on(element[0], element.substr(2), "\\", false));
+        out.push_back(loc.host_path());
+    }
+    return out;
+}
+
+TEST_F(HostDirs, EverySearchPathDirectoryGetsADosPathWithinTheLimits) {
+    std::vector<std::string> many;
+    std::string value;
+    for (int i = 1; i <= 20; ++i) {
+        many.push_back((root / "manual directories" / ("section " + std::to_string(100 + i))).string());
+        fs::create_directories(many.back());
+        value += (value.empty() ? "" : ":") + many.back();
+    }
+    fs::path deep = root;
+    for (int i = 0; i < 8; ++i) deep /= "directory";
+    fs::create_directories(deep);
+    fs::create_directories(root / "usr" / "bin");
+    const std::string outside = fs::temp_directory_path().string();
+
+    {
+        Drives d = fresh();
+        EXPECT_EQ(dos_search_path(d, (root / "usr" / "bin").string() + ":" + root.string() + ":/nowhere", false),
+                  "C:\\USR\\BIN;C:\\") << "short paths stay on their drives";
+        EXPECT_FALSE(d.mapped('D'));
+    }
+    {
+        // Twenty directories of 20 characters each in DOS form: one drive for their parent.
+        Drives d = fresh();
+        std::optional<std::string> dos = dos_search_path(d, value, false);
+        ASSERT_TRUE(dos);
+        EXPECT_LE(dos->size(), kSearchPathLimit);
+        EXPECT_EQ(hosts_of(d, *dos), many);
+        EXPECT_EQ(d.root('D'), (root / "manual directories").string());
+        EXPECT_FALSE(d.mapped('E'));
+    }
+    {
+        // A path of 74 characters on C:, beside a short one.
+        Drives d = fresh();
+        std::optional<std::string> dos = dos_search_path(d, deep.string() + ":" + (root / "usr").string(), false);
+        ASSERT_TRUE(dos);
+        EXPECT_EQ(hosts_of(d, *dos), (std::vector<std::string>{deep.string(), (root / "usr").string()}));
+    }
+    {
+        // A directory on no drive gets one where the caller allows it, and only itself is reachable.
+        Drives d = fresh();
+        EXPECT_EQ(dos_search_path(d, outside, false), std::nullopt);
+        EXPECT_EQ(dos_search_path(d, outside, true), "D:\\");
+        EXPECT_EQ(d.root('D'), outside);
+    }
 }
 
 }  // namespace

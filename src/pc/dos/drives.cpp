@@ -252,24 +252,29 @@ std::optional<DirEntry> Drives::lookup(const std::string& dir, const std::string
     return l.entries[it->second];
 }
 
-std::optional<std::string> Drives::dos_name_of(const std::string& dir, const std::string& host_name) {
-    if (const Listing* l = cached(dir)) {
-        auto it = l->by_host.find(host_name);
-        if (it == l->by_host.end() || l->entries[it->second].dos_name.empty()) return std::nullopt;
-        return l->entries[it->second].dos_name;
-    }
+std::optional<DirEntry> Drives::entry_of(const std::string& dir, const std::string& host_name) {
+    auto from = [&](const Listing& l) -> std::optional<DirEntry> {
+        auto it = l.by_host.find(host_name);
+        if (it == l.by_host.end() || l.entries[it->second].dos_name.empty()) return std::nullopt;
+        return l.entries[it->second];
+    };
+    if (const Listing* l = cached(dir)) return from(*l);
     if (host_name == "." || host_name == ".." || host_name.find('/') != std::string::npos) return std::nullopt;
     const char drive = drive_of(dir);
-    if (!visible(dir, host_name, drive)) return std::nullopt;
+    const std::optional<bool> directory = visible(dir, host_name, drive);
+    if (!directory) return std::nullopt;
     if (std::optional<std::string> exact = exact_name(host_name)) {
-        if (host_name == *exact) return exact;
+        if (host_name == *exact) return DirEntry{host_name, *exact, *directory};
         // The lower-case spelling holds its name unless the upper-case one is there too.
-        if (host_name == lower_ascii(*exact) && !visible(dir, *exact, drive)) return exact;
+        if (host_name == lower_ascii(*exact) && !visible(dir, *exact, drive)) return DirEntry{host_name, *exact, *directory};
     }
-    const Listing& l = listing(dir);
-    auto it = l.by_host.find(host_name);
-    if (it == l.by_host.end() || l.entries[it->second].dos_name.empty()) return std::nullopt;
-    return l.entries[it->second].dos_name;
+    return from(listing(dir));
+}
+
+std::optional<std::string> Drives::dos_name_of(const std::string& dir, const std::string& host_name) {
+    std::optional<DirEntry> e = entry_of(dir, host_name);
+    if (!e) return std::nullopt;
+    return e->dos_name;
 }
 
 HostLocation Drives::locate(const DosPath& path) {
@@ -303,12 +308,10 @@ std::optional<std::string> Drives::dos_form(const std::string& host_path) {
         i = j + 1;
         if (name.empty() || name == ".") continue;
         if (name == "..") return std::nullopt;
-        std::optional<std::string> dos_name = dos_name_of(dir, name);
-        if (!dos_name) return std::nullopt;
+        std::optional<DirEntry> e = entry_of(dir, name);
+        if (!e || !e->directory) return std::nullopt;
         dir = join(dir, name);
-        struct stat st;
-        if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
-        out += "\\" + *dos_name;
+        out += "\\" + e->dos_name;
     }
     if (out.size() == 2) out += "\\";
     return out;

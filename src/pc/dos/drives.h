@@ -123,6 +123,8 @@ private:
     // The cached listing of `dir` while it is still valid, else nullptr. Never lists.
     const Listing* cached(const std::string& dir);
     const Listing& listing(const std::string& dir);
+    // The entry of the host name `host_name` of `dir` as DOS sees it, listing `dir` only when needed.
+    std::optional<DirEntry> entry_of(const std::string& dir, const std::string& host_name);
 
     std::map<char, std::string> roots_;       // host directory of each drive, without a trailing '/'
     std::map<char, std::string> real_roots_;  // the same, with symbolic links resolved
