@@ -15,7 +15,7 @@ build: deps
 # The program finds the bundled manuals from its own location; on the first run they are copied into
 # the user's manual directory (~/.local/share/orvex/manuals), which later runs and "save setup" use.
 run: build
-	@$(BUILD)/orvex $(ARGS)
+	@$(BUILD)/orvex --lookup-all $(ARGS)
 
 test: build
 	@LANG=C.UTF-8 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -100,6 +100,7 @@ struct DatabaseGlobals {
     DatabaseState db;
     DiscoveryArea discovery;
     uint8_t format_reported = 0;  // the last open_database printed the format message
+    uint8_t lookup_all = 0;       // a look-up tries the other manuals too (viewer/lookup_manuals.h)
     char format_message[56] = "\r\nOrvex Engine: Data file format or other file error.\r\n";
 };
 

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "host/key_script.h"
+#include "startup/program.h"
 
 namespace host {
 
@@ -186,6 +187,11 @@ private:
             flag(o.help);
         } else if (name == "--version") {
             flag(o.version);
+        } else if (name == "--lookup-all") {
+            // The engine reads the setting from its environment, as it reads HELPPATH.
+            bool all = false;
+            flag(all);
+            if (all) set_variable(mc.environment, orvex::kLookupVariable, orvex::kLookupAllValue);
         } else if (name == "--no-mouse") {
             bool no_mouse = false;
             flag(no_mouse);
@@ -323,6 +329,11 @@ Display and PC:
                               PRN:notready[:N], PRN:outofpaper[:N]; N failing attempts, then it
                               clears (repeatable)
   --program NAME              run another program, such as COMMAND.COM, instead of ORVEX.EXE
+
+Looking up:
+  --lookup-all                a look-up the active manual cannot satisfy goes on to the other
+                              manuals in list order and opens the first that has the word (sets
+                              ORVEX_LOOKUP=ALL in the PC's environment)
 
 Headless runs:
   --headless                  run without a terminal, driven by the key script

@@ -6,7 +6,9 @@
 #include "services/arena.h"
 #include "services/dos.h"
 #include "services/engine.h"
+#include "services/strings.h"
 #include "startup/key_names.h"
+#include "startup/program.h"
 #include "startup/run_modes.h"
 #include "startup/startup.h"
 #include "mouse/driver_calls.h"
@@ -54,6 +56,20 @@ void open_first_manual(Engine& e) {
     }
 }
 
+// database.lookup_all from the environment: set when ORVEX_LOOKUP is ALL, case aside.
+void read_lookup_setting(Engine& e) {
+    constexpr uint16_t kValueMax = 15;
+    e.g.database.lookup_all = 0;
+    const uint16_t buffer = services::mem_alloc(e, uint16_t(kValueMax + 1));
+    if (!buffer) return;
+    if (services::env_lookup(e, kLookupVariable, buffer, kValueMax)) {
+        char* value = reinterpret_cast<char*>(e.at(buffer));
+        services::text_upper(value);
+        e.g.database.lookup_all = std::strcmp(value, kLookupAllValue) == 0;
+    }
+    services::mem_release(e, buffer);
+}
+
 }  // namespace
 
 void engine_main(Engine& e, int argc, const uint16_t* argv) {
@@ -70,6 +86,7 @@ void engine_main(Engine& e, int argc, const uint16_t* argv) {
 
     // 3. The manuals.
     if (database::find_databases(e) == 0) fatal_exit(e, StartupText::no_databases);
+    read_lookup_setting(e);
 
     // 4-5. The screen the program found, kept to be put back.
     video::video_detect(e);

@@ -17,6 +17,7 @@
 #include "video/adapter.h"
 #include "video/screen_save.h"
 #include "viewer/history.h"
+#include "viewer/lookup_manuals.h"
 #include "viewer/view_loop.h"
 
 namespace orvex::startup {
@@ -75,7 +76,8 @@ void lookup_run(Engine& e) {
     const StartOptions& o = e.g.startup.options;
     const database::ColourSet& c = e.g.database.colours;
     video::hide_cursor(e);
-    int16_t start = database::lookup_topic(e, e.g.startup.options.lookup_word);
+    // With the look-up across manuals a later manual that has the word is the open one afterwards.
+    int16_t start = viewer::lookup_in_manuals(e, e.g.startup.options.lookup_word, uint8_t(!o.exit_after_lookup));
     if (start == 0) {
         if (o.exit_after_lookup) {
             mouse::mouse_reset_if_present(e);

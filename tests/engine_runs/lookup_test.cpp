@@ -158,5 +158,50 @@ TEST(Lookup, AFarTopicAndBackToItsIndexEntry) {
     EXPECT_NE(r.row(1).find(" Main Menu "), std::string::npos) << r.row(1);
 }
 
+// Two manuals in the current directory: the first (AAA.OX) has no entry for TAR, the second has.
+std::string small_manual(const std::string& name, const std::string& entries, const std::string& topics) {
+    return "@name " + name + "\n@topic title Title\n Title\n@topic index Index\n" + entries +
+           "@topic main Main Menu\n Menu of " + name + "\n" + topics;
+}
+
+TEST(Lookup, WithLookUpAllAWordTheActiveManualLacksOpensTheFirstOtherManualThatHasIt) {
+    OrvexRun r;
+    r.put_source(small_manual("First", " {LS|ls}\n", "@topic ls The ls page\n ls\n"), "AAA.OX");
+    r.put_source(small_manual("Second", " {CP|cp}\n {TAR|tar}\n", "@topic cp Cp\n cp\n@topic tar The tar page\n tar\n"),
+                 "BBB.OX");
+    r.put_source(small_manual("Third", " {TAR|tar}\n", "@topic tar Third tar\n tar\n"), "CCC.OX");
+
+    // Without the option the documented look-up: the active manual only, and the box.
+    EXPECT_EQ(r.run("tar", ""), 3);
+    bool box = false;
+    for (const std::string& row : r.screen) box |= row.find("Unable to locate") != std::string::npos;
+    EXPECT_TRUE(box);
+
+    r.options = {"--lookup-all"};
+    // The active manual still comes first.
+    EXPECT_EQ(r.run("ls", ""), 3);
+    EXPECT_NE(r.row(1).find(" The ls page "), std::string::npos) << r.row(1);
+    // Then the others in list order: Second, not Third; its index is behind the page, then its Main Menu.
+    EXPECT_EQ(r.run("tar", ""), 3);
+    EXPECT_NE(r.row(1).find(" The tar page "), std::string::npos) << r.row(1);
+    EXPECT_NE(r.row(0).find("Second"), std::string::npos) << r.row(0);
+    EXPECT_EQ(r.run("tar", "Esc"), 3);
+    EXPECT_NE(r.row(1).find(" Index "), std::string::npos) << r.row(1);
+    EXPECT_EQ(r.attr(4, 2), 0x70);  // the cursor on the TAR entry, the second line of the index
+    EXPECT_EQ(r.run("tar", "Esc Esc"), 3);
+    EXPECT_NE(r.row(1).find(" Main Menu "), std::string::npos) << r.row(1);
+    EXPECT_NE(r.row(3).find("Menu of Second"), std::string::npos) << r.row(3);
+    // With /E going back from the page found ends the program, as in the first manual.
+    EXPECT_EQ(r.run("/E tar", "Esc"), 0);
+    // A word no manual has: the box, over the first manual.
+    EXPECT_EQ(r.run("zip", ""), 3);
+    box = false;
+    for (const std::string& row : r.screen) box |= row.find("Unable to locate") != std::string::npos;
+    EXPECT_TRUE(box);
+    EXPECT_EQ(r.run("zip", "Enter Enter"), 3);
+    EXPECT_NE(r.row(0).find("First"), std::string::npos) << r.row(0);
+    EXPECT_NE(r.row(3).find("Menu of First"), std::string::npos) << r.row(3);
+}
+
 }  // namespace
 }  // namespace orvex::test

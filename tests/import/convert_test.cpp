@@ -237,6 +237,24 @@ TEST_F(Import, ARunReplacesItsOwnManualsKeepsASavedSetupAndLeavesOtherFilesAlone
     EXPECT_TRUE(fs::exists(dir / "data/orvex/manuals/MAN01.OX")) << r.out;
 }
 
+// The bundled manuals first on HELPPATH, the converted pages after them: only --lookup-all finds a
+// page that none of the bundled manuals has.
+TEST_F(Import, WithLookUpAllTheViewerFindsAConvertedPageBehindTheBundledManuals) {
+    write_man_tree(dir / "man");
+    ASSERT_EQ(import("man -o '" + out.string() + "'", "MANPATH='" + (dir / "man").string() + "'").status, 0);
+    const std::string orvex = "'" + build_dir() + "/orvex' --headless --drive M='" + build_dir() +
+                              "/manuals' --drive N='" + out.string() + "' --env 'HELPPATH=M:\\;N:\\' ";
+    Result r = run(orvex + "--screen - frobnicate");
+    EXPECT_NE(r.out.find("Unable to locate"), std::string::npos) << r.out;
+    r = run(orvex + "--lookup-all --screen - frobnicate");
+    EXPECT_EQ(r.out.find("Unable to locate"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("frob(1) - adjust the frobs of a file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Manual pages 1, 8"), std::string::npos) << r.out;
+    // A word the shell reference has is found there, before the converted manual is tried.
+    r = run(orvex + "--lookup-all --screen - ls");
+    EXPECT_NE(r.out.find("ls: list directory contents"), std::string::npos) << r.out;
+}
+
 TEST_F(Import, BadArgumentsAndMissingPagesSayWhatIsWrong) {
     write_man_tree(dir / "man");
     const std::string env = "MANPATH='" + (dir / "man").string() + "'";
