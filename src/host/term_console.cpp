@@ -11,7 +11,6 @@ namespace host {
 namespace {
 constexpr uint8_t kBell = 0x07, kBackspace = 0x08, kLineFeed = 0x0A, kReturn = 0x0D;
 constexpr uint8_t kScrolledInBlank = 0x20;  // what the BIOS scroll puts into a new bottom line
-constexpr uint8_t kUntouchedBlank = 0x00;   // a blank the front end marked and no program wrote
 }  // namespace
 
 void ConsoleModel::reset(const uint8_t* cells, int rows, int cursor_row, int cursor_column) {
@@ -54,8 +53,6 @@ bool ConsoleModel::matches(const uint8_t* cells, int rows, int cursor_row, int c
     size_t shared = size_t(std::min(rows, rows_)) * kScreenColumns;
     for (size_t i = 0; i < shared; ++i)
         if (cells[2 * i] != chars_[i]) return false;
-    for (size_t i = shared; i < size_t(rows) * kScreenColumns; ++i)
-        if (cells[2 * i] != kUntouchedBlank) return false;
     return true;
 }
 

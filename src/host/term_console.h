@@ -22,9 +22,10 @@ public:
     void reset(const uint8_t* cells, int rows, int cursor_row, int cursor_column);
     // One character as the BIOS teletype writes it (BEL, BS, CR and LF act; the rest is shown).
     void put(uint8_t ch);
-    // True when the characters of `cells` and the cursor are what the console output left. Rows the
-    // screen has gained since reset() must hold only the front end's marked blanks (00h); rows it has
-    // lost are not looked at.
+    // True when the characters of `cells` and the cursor are what the console output left. Only the
+    // rows the screen had at reset() are compared: rows a resize brought into view since were never
+    // the program's to put back (a program that restores its saved rows leaves there whatever it drew
+    // after the resize), and rows it took out of view cannot be seen.
     bool matches(const uint8_t* cells, int rows, int cursor_row, int cursor_column) const;
 
 private:

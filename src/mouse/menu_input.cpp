@@ -42,13 +42,18 @@ void menu_hover(Engine& e, const HotZone* table, uint16_t& current, uint8_t high
     }
 }
 
-services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current, uint8_t highlight, uint8_t normal) {
+services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current, uint8_t highlight, uint8_t normal,
+                             services::ScreenLayout* layout) {
     MouseState& s = e.g.mouse.state;
-    if (!s.mouse_present) return services::read_key(e);
+    if (!s.mouse_present) return services::read_key(e, layout);
     for (;;) {
         menu_hover(e, table, current, highlight, normal);
         if (services::key_waiting(e)) return services::read_key(e);
         const uint16_t buttons = s.mouse_buttons;
+        if (buttons == 0 && layout && layout->out_of_date()) {
+            layout->lay_out_again();
+            continue;
+        }
         if (buttons == 0) {
             wait_for_input(e);
             continue;

@@ -20,8 +20,10 @@ constexpr services::KeyCode kClickOutside = -2;    // a click outside the dialog
 // right button, or -1/-2 for a click on no zone, inside or outside the table's header rectangle (by
 // where the button was released). `current` is the highlighted zone's index and follows the pointer
 // (menu_hover), repainting the highlight in `highlight` and the old zone in `normal`. Without a mouse
-// this is read_key.
-services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current, uint8_t highlight, uint8_t normal);
+// this is read_key. `layout`, when given, is looked at each time round the wait
+// (services::ScreenLayout).
+services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current, uint8_t highlight, uint8_t normal,
+                             services::ScreenLayout* layout = nullptr);
 
 // After a mouse event: when the pointer lies on an enabled zone other than `current`, repaints the two
 // zones' rectangles and makes it current. Off every zone the highlight stays.

@@ -74,12 +74,16 @@ void viewer_hover(Engine& e, ViewerView& view, uint16_t& cursor) {
     s.mouse_event = 0;
 }
 
-services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor) {
+services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor, services::ScreenLayout* layout) {
     MouseState& s = e.g.mouse.state;
-    if (!s.mouse_present) return services::read_key(e);
+    if (!s.mouse_present) return services::read_key(e, layout);
     for (;;) {
         viewer_hover(e, view, cursor);
         if (services::key_waiting(e)) return services::read_key(e);
+        if (layout && layout->out_of_date()) {
+            layout->lay_out_again();
+            continue;
+        }
         const uint16_t buttons = s.mouse_buttons;
         // A press can arrive during the key check, with no move before it: the cursor and zone 1
         // follow it first, so that a click on a hyperlink follows that hyperlink.

@@ -42,8 +42,10 @@ public:
 
 // The next input of the page viewer: a key, or the KeyCode of a click (zone_dispatch on
 // viewer_zones), -59 for both buttons and 27 for the right button, each after the release. `cursor`
-// is the current hyperlink and follows the pointer. Without a mouse this is read_key.
-services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor);
+// is the current hyperlink and follows the pointer. Without a mouse this is read_key. `layout`, when
+// given, is looked at each time round the wait (services::ScreenLayout).
+services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor,
+                               services::ScreenLayout* layout = nullptr);
 
 // After a mouse event: the pointer character for the frame's sides and scroll lines, or the plain
 // pointer and hover_link; zone 1 of viewer_zones then covers the current hyperlink.

@@ -11,6 +11,7 @@
 #include "services/keyboard.h"
 #include "services/strings.h"
 #include "video/text_output.h"
+#include "viewer/window.h"
 
 namespace orvex::screens {
 
@@ -119,27 +120,32 @@ uint16_t about_box(Engine& e) {
         video::put_string(e, buffer, row, kTextColumn, a);
     };
 
-    draw(kTopMargin, kFirstRow);
-    draw(kBoxTop, kFirstRow + 1);
-    uint16_t r = kFirstRow + 2;
-    if (about_text_line(e, buffer, 1)) {
-        for (uint16_t n = 0; n <= kMaxLeadingLines; ++n) {
-            draw(kInterior, r);
-            if (about_text_line(e, buffer, n)) {
-                write_fitted(r);
-                ++r;
+    auto draw_box = [&] {
+        draw(kTopMargin, kFirstRow);
+        draw(kBoxTop, kFirstRow + 1);
+        uint16_t r = kFirstRow + 2;
+        if (about_text_line(e, buffer, 1)) {
+            for (uint16_t n = 0; n <= kMaxLeadingLines; ++n) {
+                draw(kInterior, r);
+                if (about_text_line(e, buffer, n)) {
+                    write_fitted(r);
+                    ++r;
+                }
             }
+        } else {
+            for (uint16_t i = 0; i < 3; ++i) draw(kInterior, uint16_t(r + i));
+            about_text_line(e, buffer, 0);
+            write_fitted(uint16_t(r + 1));
+            r = uint16_t(r + 3);
         }
-    } else {
-        for (uint16_t i = 0; i < 3; ++i) draw(kInterior, uint16_t(r + i));
-        about_text_line(e, buffer, 0);
-        write_fitted(uint16_t(r + 1));
-        r = uint16_t(r + 3);
-    }
-    for (int line = kSeparator; line <= kBottomMargin; ++line) draw(line, r++);
+        for (int line = kSeparator; line <= kBottomMargin; ++line) draw(line, r++);
+    };
     static_assert(kFirstCredit == kSeparator + 1 && kBoxBottom == kFirstCredit + kCreditLines);
+    draw_box();
 
-    services::wait_any_input(e);
+    // The box stays over the page when the screen's rows change meanwhile.
+    viewer::WindowLayout layout(e, draw_box);
+    services::wait_any_input(e, &layout);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/text_output.h"
+#include "viewer/window.h"
 
 namespace orvex::screens {
 
@@ -163,7 +164,7 @@ uint16_t colour_screen(Engine& e) {
     draw_colour_screen(e);
     uint16_t item = kItemBackground;
     uint8_t value = item_of(e, item).value;
-    for (;;) {
+    auto paint_state = [&] {
         paint_example(e, item);
         const ColourItemInfo& info = kColourItemInfo[item - 1];
         video::put_string(e, info.label, kChosenLabelRow, kChosenLabelColumn, kBright);
@@ -177,11 +178,17 @@ uint16_t colour_screen(Engine& e) {
         set_zone_enabled(zones[mouse::kBlinkButtonZone], info.may_blink);
         video::set_attr_run(e, kBlinkButtonRow, kBlinkButtonColumn, kBlinkButtonCells,
                             info.may_blink ? kBright : kInvisible);
-
+    };
+    viewer::WindowLayout layout(e, [&] {
+        draw_colour_screen(e);
+        paint_state();
+    });
+    for (;;) {
+        paint_state();
         uint16_t zone = item;
         // menu_input leaves `zone` on the zone a click was made on, so the click's item or colour is
         // read from it.
-        const KeyCode k = mouse::menu_input(e, zones, zone, kSelected, kBright);
+        const KeyCode k = mouse::menu_input(e, zones, zone, kSelected, kBright, &layout);
         video::put_string(e, kMarkerEmpty, kMarkerRow, marker_column(value), kBright);
         if (zone >= 1 && zone <= kLastItemZone) item = zone;
         else if (zone >= mouse::kFirstColourMarkerZone && zone <= kLastMarkerZone)

@@ -36,8 +36,9 @@ enum class Outcome { stay, next_screen, leave, done };
 // One input of screen 0 and what it does.
 Outcome screen_zero(Engine& e, uint16_t& zone) {
     const uint8_t normal = uint8_t(e.g.database.colours.cursor_attr & video::kNoBlink);
+    viewer::WindowLayout layout(e, [&] { draw_instruction_screen(e, 0); });
     const KeyCode k = mouse::menu_input(e, e.g.mouse.function_key_zones, zone,
-                                        key_cap_highlight(e.g.database.colours.cursor_attr), normal);
+                                        key_cap_highlight(e.g.database.colours.cursor_attr), normal, &layout);
     switch (k) {
     case services::kKeyF2:
         push_command(e, viewer::kMainMenuTopic);
@@ -100,10 +101,11 @@ uint16_t function_menu(Engine& e) {
             if (o == Outcome::next_screen) screen = 1;
             continue;
         }
+        viewer::WindowLayout layout(e, [&e, shown = screen] { draw_instruction_screen(e, shown); });
         ++screen;
         uint16_t page_zone = kFirstZone;
         const uint8_t attr = uint8_t(e.g.database.colours.cursor_attr & video::kNoBlink);
-        const KeyCode k = mouse::menu_input(e, e.g.mouse.instructions_page_zone, page_zone, attr, attr);
+        const KeyCode k = mouse::menu_input(e, e.g.mouse.instructions_page_zone, page_zone, attr, attr, &layout);
         if (k == services::kKeyBackspace || k == services::kKeyEsc || k == mouse::kClickOutside) break;
     }
     viewer::draw_frame(e);

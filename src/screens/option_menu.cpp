@@ -110,9 +110,16 @@ void apply_editor(Engine& e) {
 uint16_t option_screen(Engine& e) {
     draw_option_menu(e);
     uint16_t line = 1;
-    for (;;) {
+    auto highlight = [&] {
         video::set_attr_run(e, kMenuLines[line - 1].row, kHighlightColumn, kHighlightCells, kHighlightAttr);
-        const KeyCode k = mouse::menu_input(e, e.g.mouse.option_menu_zones, line, kHighlightAttr, kMenuAttr);
+    };
+    viewer::WindowLayout layout(e, [&] {
+        draw_option_menu(e);
+        highlight();
+    });
+    for (;;) {
+        highlight();
+        const KeyCode k = mouse::menu_input(e, e.g.mouse.option_menu_zones, line, kHighlightAttr, kMenuAttr, &layout);
         video::set_attr_run(e, kMenuLines[line - 1].row, kHighlightColumn, kHighlightCells, kMenuAttr);
         switch (k) {
         case services::kKeyDown:

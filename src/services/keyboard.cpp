@@ -1,4 +1,4 @@
-// read_key, key_waiting, bios_key_pending, beep and wait_any_input.
+// read_key (also watching a ScreenLayout), key_waiting, bios_key_pending, beep and wait_any_input.
 #include "services/keyboard.h"
 
 #include "mouse/driver_calls.h"
@@ -21,6 +21,18 @@ KeyCode read_key(Engine& e) {
     r.set_ah(kBiosReadKey);
     call_interrupt(e, kIntKeyboard);
     return r.al() ? KeyCode(r.al()) : KeyCode(-r.ah());
+}
+
+KeyCode read_key(Engine& e, ScreenLayout* layout) {
+    if (!layout) return read_key(e);
+    for (;;) {
+        if (key_waiting(e)) return read_key(e);
+        if (layout->out_of_date()) {
+            layout->lay_out_again();
+            continue;
+        }
+        if (!bios_key_pending(e)) await_interrupt(e);
+    }
 }
 
 uint16_t key_waiting(Engine& e) {
@@ -53,7 +65,7 @@ void await_interrupt(Engine& e) {
     if (!was_enabled) e.m.cli();
 }
 
-void wait_any_input(Engine& e) {
+void wait_any_input(Engine& e, ScreenLayout* layout) {
     for (;;) {
         if (key_waiting(e)) {
             read_key(e);
@@ -62,6 +74,10 @@ void wait_any_input(Engine& e) {
         if (mouse::mouse_button_down(e)) {
             mouse::mouse_wait_release(e);
             return;
+        }
+        if (layout && layout->out_of_date()) {
+            layout->lay_out_again();
+            continue;
         }
         // Nothing yet: sleep until the next interrupt (a key, a mouse event or the timer).
         if (!bios_key_pending(e)) await_interrupt(e);

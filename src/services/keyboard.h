@@ -21,8 +21,25 @@ constexpr KeyCode kKeyEnd = -79, kKeyDown = -80, kKeyPgDn = -81, kKeyCtrlEnd = -
 
 constexpr uint8_t kIntKeyboard = 0x16;
 
+// A screen that lays itself out again when the screen's row count changes while it waits for input
+// (the terminal was resized, as a font of another height would change it on an EGA or VGA). The input
+// routines given one ask it each time round their wait, so that the change shows at once; the screen
+// itself learns the row count as it always does (screen_rows, from the BIOS), never by a message.
+class ScreenLayout {
+public:
+    virtual ~ScreenLayout() = default;
+    // True when the screen no longer has the row count this screen was drawn for.
+    virtual bool out_of_date() = 0;
+    // Lays the screen out for the row count it has now and draws it again, its state kept.
+    virtual void lay_out_again() = 0;
+};
+
 // The next key, waiting for one (BIOS keyboard service 00h).
 KeyCode read_key(Engine& e);
+
+// The next key, waiting for one with `layout` looked at each time round the wait (service 01h and a
+// halt until the next interrupt); without a layout this is read_key.
+KeyCode read_key(Engine& e, ScreenLayout* layout);
 
 // 1 when a key is waiting (service 01h), else 0; the key stays.
 uint16_t key_waiting(Engine& e);
@@ -39,6 +56,7 @@ void beep(Engine& e);
 void await_interrupt(Engine& e);
 
 // Returns after a key, which it removes, or after a mouse button press once every button is up.
-void wait_any_input(Engine& e);
+// `layout`, when given, is looked at each time round the wait.
+void wait_any_input(Engine& e, ScreenLayout* layout = nullptr);
 
 }  // namespace orvex::services

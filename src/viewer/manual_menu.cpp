@@ -81,9 +81,17 @@ uint16_t manual_menu(Engine& e) {
     draw_box(e, count);
 
     if (count <= 1) {
-        for (int i = 0; i < screens::kSingleManualLines; ++i)
-            screens::draw_line(e, screens::single_manual_picture[i], uint16_t(kNoticeTop + i), kNoticeColumn, c.text_attr, kPad);
-        services::wait_any_input(e);
+        auto notice = [&] {
+            for (int i = 0; i < screens::kSingleManualLines; ++i)
+                screens::draw_line(e, screens::single_manual_picture[i], uint16_t(kNoticeTop + i), kNoticeColumn,
+                                   c.text_attr, kPad);
+        };
+        notice();
+        WindowLayout layout(e, [&] {
+            draw_box(e, count);
+            notice();
+        });
+        services::wait_any_input(e, &layout);
         draw_frame(e);
         return 0;
     }
@@ -98,9 +106,13 @@ uint16_t manual_menu(Engine& e) {
 
     uint16_t s = e.g.viewer.menu_selection;
     if (s < 1 || s > count) s = 1;
+    WindowLayout layout(e, [&] {
+        draw_box(e, count);
+        paint_bar(e, s, c.link_attr);
+    });
     for (;;) {
         paint_bar(e, s, c.link_attr);
-        const KeyCode key = mouse::menu_input(e, zones, s, c.link_attr, c.inverse_attr);
+        const KeyCode key = mouse::menu_input(e, zones, s, c.link_attr, c.inverse_attr, &layout);
         paint_bar(e, s, c.inverse_attr);
         switch (key) {
         case services::kKeyDown:

@@ -22,7 +22,7 @@ using namespace services;
 constexpr KeyCode kKeyF3 = -61, kKeyF4 = -62, kKeyF5 = -63, kKeyF7 = -65, kKeyF8 = -66;
 
 void paint_cursor(Engine& e, uint16_t link, uint8_t attr) {
-    if (!link) return;
+    if (!link || !link_visible(e, link)) return;
     const ViewerGlobals& v = e.g.viewer;
     const uint16_t row = uint16_t(v.window.text_top + link_line(e, link) - v.view.first_line);
     video::set_attr_run(e, row, link_column(e, link), uint16_t(link_width(e, link) + 2), attr);
@@ -111,6 +111,12 @@ int16_t run_page(Engine& e, int16_t t) {
         return kIndexTopic;
     };
 
+    // A change of the screen's rows while the page waits lays the window out again at once.
+    WindowLayout layout(e, [&] {
+        if (!cursor) cursor = first_visible_link(e);
+        paint_cursor(e, cursor, e.g.database.colours.cursor_attr);
+    });
+
     for (;;) {
         draw_more_marks(e);
         if (!cursor) cursor = first_visible_link(e);
@@ -118,7 +124,7 @@ int16_t run_page(Engine& e, int16_t t) {
         paint_cursor(e, cursor, c.cursor_attr);
         const uint16_t before = cursor;
         PageView page_view(e);
-        const KeyCode key = mouse::viewer_input(e, page_view, cursor);
+        const KeyCode key = mouse::viewer_input(e, page_view, cursor, &layout);
         if (cursor != before) paint_cursor(e, before, c.link_attr);
         paint_cursor(e, cursor, c.link_attr);
 

@@ -49,6 +49,8 @@ void play_transition(Engine& e, const uint8_t transition[4]) {
 
 int16_t view_loop(Engine& e, int16_t c) {
     ViewerGlobals& v = e.g.viewer;
+    // The screen may have changed its rows since the window was laid out (before a title screen).
+    if (window_out_of_date(e)) set_window_mode(e, v.window.window_mode);
     draw_frame(e);
     for (;;) {
         if (c == kCommandBack) {

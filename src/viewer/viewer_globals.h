@@ -43,6 +43,7 @@ struct WindowGeometry {
     uint16_t text_top = 3;
     uint16_t frame_bottom = 24;
     uint16_t text_rows = 21;
+    uint16_t layout_rows = 25;  // the screen's row count when the window was laid out
     // text_window itself is kept in VideoGlobals, where the effects and the window operations read it.
 };
 

@@ -70,7 +70,29 @@ void set_window_mode(Engine& e, uint16_t m) {
     w.text_rows = uint16_t(w.frame_bottom - w.frame_top - 3);
     w.text_top = uint16_t(w.frame_top + 3);
     e.g.video.text_window = {1, uint8_t(w.text_top), uint8_t(kTextWidth), uint8_t(w.frame_bottom - 1)};
+    w.layout_rows = rows;
     mouse::mouse_set_range(e, 0, kLastColumn, 0, uint16_t(rows - 1));
+}
+
+bool window_out_of_date(Engine& e) { return video::screen_rows(e) != e.g.viewer.window.layout_rows; }
+
+void relayout_window(Engine& e) {
+    ViewerGlobals& v = e.g.viewer;
+    set_window_mode(e, v.window.window_mode);
+    update_more_than_window(e);
+    int first = v.view.first_line;
+    const int rows = v.window.text_rows;
+    if (int(v.page.line_count) - first < rows) first = int(v.page.line_count) - rows;
+    if (first < 0) first = 0;
+    if (v.view.cursor) {
+        const int line = link_line(e, v.view.cursor);
+        if (line >= first + rows) first = line - rows + 1;
+        if (line < first) first = line;
+    }
+    v.view.first_line = uint16_t(first);
+    draw_frame(e);
+    draw_page(e);
+    draw_more_marks(e);
 }
 
 void toggle_window(Engine& e) {

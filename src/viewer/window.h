@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "services/keyboard.h"
 
 namespace orvex {
 struct Engine;
@@ -16,6 +19,31 @@ constexpr uint8_t kPrintingAttr = 0x8F;  // blinking bright white on black
 // Lays the window out for mode m (0 full, 1 upper half, 2 lower half; above 2 becomes 0) on the
 // screen's current row count and limits the mouse pointer to the screen. Draws nothing.
 void set_window_mode(Engine& e, uint16_t m);
+
+// True when the screen's row count is no longer the one the window was laid out for.
+bool window_out_of_date(Engine& e);
+
+// Lays the window out again for the screen's row count in the same window mode and draws frame,
+// page and More marks: the page keeps its scroll position, pulled back when the window has grown so that it ends at
+// the last line, and moved on only as far as keeps the hyperlink cursor in view when it has shrunk.
+void relayout_window(Engine& e);
+
+// The page window as a ScreenLayout for the input routines: out of date when window_out_of_date;
+// laid out again by relayout_window, then `over` (a menu or box shown over the page, the cursor's
+// highlight) is drawn again.
+class WindowLayout final : public services::ScreenLayout {
+public:
+    WindowLayout(Engine& e, std::function<void()> over) : e_(e), over_(std::move(over)) {}
+    bool out_of_date() override { return window_out_of_date(e_); }
+    void lay_out_again() override {
+        relayout_window(e_);
+        if (over_) over_();
+    }
+
+private:
+    Engine& e_;
+    std::function<void()> over_;
+};
 
 // F5: the next window mode; uncovers the saved screen beside a half window, then redraws frame and
 // page. Full screen starts the page from its top again.

@@ -205,6 +205,92 @@ TEST(ViewerWindow, HalfWindowsShowTheSavedScreenInTheOtherHalf) {
     }
 }
 
+// The screen's rows change under the viewer (the terminal was resized) once `shown` is on the screen.
+struct RowsChangeCase {
+    int from, to;
+    uint16_t mode;
+    bool mouse;
+    const char* keys;   // a wait at the end lets the change be seen while the viewer waits
+    const char* shown;  // the text whose appearance changes the rows
+    int frame_bottom, first_line;
+    std::string first_text;  // the characters at row text_top, column 1
+    bool lower_mark;
+};
+
+TEST(ViewerWindow, AChangeOfRowsLaysTheWindowOutAgainAtOnce) {
+    const std::vector<RowsChangeCase> cases = {
+        // Grown: the scrolled page is pulled back so that the window ends at its last line.
+        {25, 50, kWindowFull, false, "Down Down Enter PgDn wait:3", "plain 29", 49, 0, " plain 0", false},
+        {25, 50, kWindowFull, true, "Down Down Enter PgDn wait:3", "plain 29", 49, 0, " plain 0", false},
+        // Shrunk: the scroll position stays and the lower mark comes back.
+        {50, 25, kWindowFull, false, "Down Down Enter wait:3", "plain 29", 24, 0, " plain 0", true},
+        // Shrunk with the cursor on a line below the new window: scrolled on just so far that it stays.
+        {50, 25, kWindowFull, false, "Down Down Down Enter End wait:3", "after 25", 24, 3, " filler 3", true},
+        // The half windows keep their mode.
+        {25, 50, kWindowUpper, false, "Down Down Enter wait:3", "plain 0", 25, 0, " plain 0", true},
+        {50, 25, kWindowLower, false, "Down Down Enter wait:3", "plain 0", 24, 0, " plain 0", true},
+    };
+    for (const RowsChangeCase& c : cases) {
+        SCOPED_TRACE(std::string(c.keys) + " from " + std::to_string(c.from) + " to " + std::to_string(c.to));
+        std::vector<std::string> options = {"--rows", std::to_string(c.from)};
+        if (!c.mouse) options.push_back("--no-mouse");
+        Viewer v(options);
+        v.start.window_mode = c.mode;
+        bool changed = false;
+        v.on_input_point = [&](pc::Machine& m) {
+            if (changed) return;
+            const std::string text = host::screen_dump(m.memory(), pc::bios::video_state(m));
+            if (text.find(c.shown) == std::string::npos) return;
+            pc::bios::set_text_rows(m, c.to);
+            changed = true;
+        };
+        EXPECT_EQ(v.keys(c.keys), 3);
+        ASSERT_TRUE(changed);
+        const WindowGeometry& w = v.o.viewer.window;
+        EXPECT_EQ(w.window_mode, c.mode);
+        EXPECT_EQ(w.frame_bottom, c.frame_bottom);
+        EXPECT_EQ(w.layout_rows, c.to);
+        EXPECT_EQ(int(v.screen.size()), c.to);
+        EXPECT_EQ(v.o.viewer.view.first_line, c.first_line);
+        EXPECT_EQ(v.cells(w.text_top, 1, int(c.first_text.size())), c.first_text);
+        EXPECT_EQ(v.cells(w.frame_bottom, 0, 2), "╘═");
+        EXPECT_EQ(v.cells(w.frame_bottom, 2, 8), c.lower_mark ? kLowerMark : kMarkErased);
+        if (c.first_line > 0) {  // the cursor stayed on the last link, now on the window's last row
+            const int row = w.frame_bottom - 1;
+            const size_t at = v.screen[size_t(row)].find("Far");
+            ASSERT_NE(at, std::string::npos) << row;
+            EXPECT_EQ(v.attr(row, int(at) - 2), 0x70);  // after the frame's 3-byte bar
+        }
+    }
+}
+
+TEST(ViewerWindow, AChangeOfRowsUnderABoxKeepsTheBoxOverThePageLaidOutAgain) {
+    struct BoxCase {
+        const char* keys;
+        const char* shown;  // text of the box
+    };
+    for (BoxCase c : {BoxCase{"F8 wait:3", "Written from scratch"}, BoxCase{"F7 wait:3", "use setup for this session"},
+                      BoxCase{"F1 wait:3", "Exits and clears the screen."}}) {
+        SCOPED_TRACE(c.keys);
+        Viewer v({"--rows", "25"});
+        bool changed = false;
+        v.on_input_point = [&](pc::Machine& m) {
+            if (changed) return;
+            if (host::screen_dump(m.memory(), pc::bios::video_state(m)).find(c.shown) == std::string::npos) return;
+            pc::bios::set_text_rows(m, 50);
+            changed = true;
+        };
+        EXPECT_EQ(v.keys(c.keys), 3);
+        ASSERT_TRUE(changed);
+        ASSERT_EQ(v.screen.size(), 50u);
+        EXPECT_EQ(v.cells(49, 0, 2), "╘═");
+        EXPECT_EQ(v.cells(25, 0, 1), "│");
+        bool box = false;
+        for (const std::string& row : v.screen) box |= row.find(c.shown) != std::string::npos;
+        EXPECT_TRUE(box) << c.shown;
+    }
+}
+
 TEST(ViewerCursor, WithoutLinksEveryArrowScrollsAndEnterDoesNothing) {
     Viewer v;
     v.keys("Down Down Enter Down Right Right Down Enter Up");

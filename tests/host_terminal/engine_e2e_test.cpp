@@ -285,23 +285,37 @@ TEST_F(EngineE2E, ShiftF4PrintsThePageWithThePrintingMarkUp) {
     expect_terminal_restored(t);
 }
 
-TEST_F(EngineE2E, ResizeTo50RowsKeepsThePageAndTheNextLayoutFillsIt) {
+TEST_F(EngineE2E, ResizeLaysTheWindowOutAgainAtOnce) {
     Tmux t(80, 25, engine("/Q"));
     ASSERT_TRUE(main_menu_shown(t)) << t.screen();
+    t.keys("Down Enter");
+    ASSERT_TRUE(t.wait_for(" More ↓ ")) << t.screen();
+    t.keys("PgDn");
+    ASSERT_TRUE(t.wait_for("Long line 22")) << t.screen();
+    // Grown to 50 rows: the frame spans them at once, the page keeps its place as far as it can
+    // (lines 1-46 fill the window) and the lower mark stays for the lines still below.
     t.tmux("resize-window -x 80 -y 50");
-    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) { return r.size() == 50; })) << t.screen();
-    // The engine laid its window out for 25 rows: the page stays as it was, the new rows are blank.
-    ASSERT_TRUE(t.wait_for("Choose a page:")) << t.screen();
-    auto rows = t.rows();
-    expect_frame(rows, 25, "Main Menu");
-    for (size_t i = 25; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << i;
-    // F5 runs through the window sizes; back at full size the frame spans the 50 rows.
-    t.keys("F5 F5 F5");
     ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
-        return r.size() == 50 && r[49].substr(0, 3) == "╘" && r[1].find("Main Menu") != std::string::npos &&
-               r[3].find("Choose a page:") != std::string::npos;
+        return r.size() == 50 && r[49].starts_with("╘═") && r[3].find("Long line 15") != std::string::npos;
     })) << t.screen();
-    expect_frame(t.rows(), 50, "Main Menu");
+    auto rows = t.rows();
+    expect_frame(rows, 50, "Long");
+    EXPECT_EQ(rows[48].substr(0, 16), "│ Long line 60");
+    EXPECT_NE(rows[2].find(" More ↑ "), std::string::npos) << rows[2];
+    // Shrunk back while a box is up: the window is laid out for 25 rows under it, the box stays.
+    t.keys("F8");
+    ASSERT_TRUE(t.wait_for("Written from scratch")) << t.screen();
+    t.tmux("resize-window -x 80 -y 25");
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+        return r.size() == 25 && r[24].starts_with("╘═") && r[24].find(" More ↓ ") != std::string::npos;
+    })) << t.screen();
+    EXPECT_NE(t.screen().find("Written from scratch"), std::string::npos) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+        return r.size() == 25 && r[3].find("Long line 15") != std::string::npos &&
+               r[23].find("Long line 35") != std::string::npos;
+    })) << t.screen();
+    expect_frame(t.rows(), 25, "Long");
     t.keys("F9");
     expect_terminal_restored(t);
 }

@@ -56,8 +56,11 @@ TEST(TermConsole, ModelOfAScreenThatChangedItsRowCount) {
     host::ConsoleModel model;
     model.reset(tall.data(), kRows, 1, 0);
     EXPECT_TRUE(model.matches(tall.data(), kTall, 1, 0));  // the rows that came into view untouched
-    tall[size_t(40 * 80) * 2] = ' ';                        // a program cleared the taller screen
+    tall[size_t(40 * 80) * 2] = '#';  // drawn on after the resize, then the saved 25 rows put back
+    EXPECT_TRUE(model.matches(tall.data(), kTall, 1, 0));
+    tall[size_t(5 * 80) * 2] = ' ';  // a program cleared the taller screen
     EXPECT_FALSE(model.matches(tall.data(), kTall, 1, 0));
+    tall[size_t(5 * 80) * 2] = 0;
 
     host::ConsoleModel tall_model;
     tall[size_t(40 * 80) * 2] = 'Z';
