@@ -80,10 +80,6 @@ services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor, se
     for (;;) {
         viewer_hover(e, view, cursor);
         if (services::key_waiting(e)) return services::read_key(e);
-        if (layout && layout->out_of_date()) {
-            layout->lay_out_again();
-            continue;
-        }
         const uint16_t buttons = s.mouse_buttons;
         // A press can arrive during the key check, with no move before it: the cursor and zone 1
         // follow it first, so that a click on a hyperlink follows that hyperlink.
@@ -99,6 +95,12 @@ services::KeyCode viewer_input(Engine& e, ViewerView& view, uint16_t& cursor, se
             k = zone_dispatch(e, e.g.mouse.viewer_zones, kButtonLeft, s.mouse_col, s.mouse_row);
         }
         if (k != 0) return k;
+        // Looked at here, not between the key check and the reading of the buttons, so that a press
+        // and its release arriving meanwhile cannot slip between the two.
+        if (layout && layout->out_of_date()) {
+            layout->lay_out_again();
+            continue;
+        }
         // Nothing to act on yet (no button, or a held scroll line in its pause): sleep until the next
         // interrupt unless a key or a mouse event is already waiting.
         if (!services::bios_key_pending(e) && !s.mouse_event) services::await_interrupt(e);
