@@ -580,6 +580,10 @@ void close_process_handles(Dos& dos, uint16_t psp) {
 uint8_t host_attributes(const std::string& host_path, const std::string& host_name) {
     struct stat st;
     if (::stat(host_path.c_str(), &st) != 0) return 0;
+    return host_attributes(st, host_name);
+}
+
+uint8_t host_attributes(const struct stat& st, const std::string& host_name) {
     uint8_t attr = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= kAttrReadOnly;
     if (!host_name.empty() && host_name[0] == '.') attr |= kAttrHidden;

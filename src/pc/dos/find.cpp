@@ -57,7 +57,7 @@ void search(Dos& dos, Dta& dta) {
             host = host_dir == "/" ? "/" + e.host_name : host_dir + "/" + e.host_name;
         struct stat st;
         if (::stat(host.c_str(), &st) != 0) continue;
-        uint8_t attr = host_attributes(host, i < dots.size() ? std::string() : e.host_name);
+        uint8_t attr = host_attributes(st, i < dots.size() ? std::string() : e.host_name);
         if ((attr & kSpecialAttrs) & ~dta.search_attr) continue;
         dta.attr = attr;
         dta.time = dos_time(st.st_mtime);

@@ -6,6 +6,8 @@
 // add_*_functions routine.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -155,6 +157,7 @@ void close_process_handles(Dos& dos, uint16_t psp);
 // DOS's attributes of a host file or directory: read-only without write permission bits, hidden for a
 // name that begins with a dot, archive for every file.
 uint8_t host_attributes(const std::string& host_path, const std::string& host_name);
+uint8_t host_attributes(const struct stat& st, const std::string& host_name);  // from its stat
 // The local date and time of a host file in DOS form.
 uint16_t dos_time(int64_t seconds);
 uint16_t dos_date(int64_t seconds);
