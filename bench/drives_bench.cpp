@@ -1,7 +1,8 @@
 // What the DOS view of host directories costs as directories grow: a find-first/find-next over a
 // whole directory of N long host names (listed afresh each time, aliases and all), the listing alone,
 // and DOS's start-up in a working directory whose parent holds N long names, which lists nothing.
-// Each runs over N = 1,250 … 20,000 and reports the fitted complexity.
+// Each runs over N = 1,250 … 20,000; the first two report the fitted complexity, the start-up also
+// runs beside an empty parent.
 //
 //   build/bench/bench_drives_bench [--benchmark_filter=FindFirst]
 #include <benchmark/benchmark.h>
@@ -111,9 +112,8 @@ void BM_DosStartUpBesideNames(benchmark::State& state) {
         m.boot();
         benchmark::DoNotOptimize(m.get<pc::dos::Dos>().drives.listings());
     }
-    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_DosStartUpBesideNames)->Arg(0)->RangeMultiplier(2)->Range(kFewest, kMost)->Complexity()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DosStartUpBesideNames)->Arg(0)->RangeMultiplier(2)->Range(kFewest, kMost)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
