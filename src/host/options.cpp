@@ -11,6 +11,7 @@
 #include <map>
 
 #include "host/key_script.h"
+#include "host/pty_shell.h"
 #include "startup/program.h"
 
 namespace host {
@@ -24,6 +25,7 @@ constexpr const char* kVersion = "0.1.0";  // the project() version in CMakeList
 // The engine's own version: what /V prints; its about box and title screen show it as 4.1.
 constexpr const char* kEngineVersion = "4.12";
 constexpr const char* kEngineShortVersion = "4.1";
+constexpr const char* kDosShellComspec = "C:\\COMMAND.COM";
 
 bool parse_int(std::string_view s, int& out) {
     if (s.empty()) return false;
@@ -117,6 +119,8 @@ public:
         out_.options.machine.host_cwd = env.cwd;
         for (const auto& [name, value] : env.variables)
             if (is_helppath(name)) out_.options.helppath_given = true;
+        // A command interpreter started through COMSPEC (/X) is the user's Linux shell unless told otherwise.
+        out_.options.machine.default_comspec = kPtyShellComspec;
     }
 
     ParsedOptions run() {
@@ -241,6 +245,11 @@ private:
             if (v.empty() || v.find('=') != std::string::npos) return fail("--unset " + v + ": give a variable name");
             std::erase_if(mc.environment, [&](const auto& p) { return p.first == v; });
             if (is_helppath(v)) o.helppath_given = true;
+            if (upper(v) == "COMSPEC") mc.default_comspec.reset();
+        } else if (name == "--dos-shell") {
+            bool dos_shell = false;
+            flag(dos_shell);
+            if (dos_shell) set_variable(mc.environment, "COMSPEC", kDosShellComspec);
         } else if (name == "--printer") {
             if (!value(name, inline_value, i, v)) return;
             if (v.empty()) return fail("--printer needs a file name");
@@ -323,6 +332,8 @@ Display and PC:
   --drive X=DIR               host directory DIR is drive X: (repeatable; default: C: is /)
   --env NAME=VALUE            set a variable in the PC's environment (repeatable)
   --unset NAME                remove a variable from the PC's environment (repeatable)
+  --dos-shell                 COMSPEC names the PC's COMMAND.COM (default: LINUX.COM, the user's
+                              Linux shell in the PC's screen)
   --printer FILE              LPT1 output is appended to FILE (default: the printer is not ready)
   --no-mouse                  no mouse driver
   --fault FAULT               inject a device fault: D:notready[:N], D:writeprotect[:N],

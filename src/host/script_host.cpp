@@ -1,9 +1,14 @@
 // Delivery of the key script at the program's input points, and the console stream of a headless run.
 #include "host/script_host.h"
 
+#include <poll.h>
+
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "pc/bda.h"
+#include "host/term_clock.h"
 #include "pc/cp437.h"
 
 namespace host {
@@ -13,8 +18,43 @@ bool ScriptHost::keyboard_empty(pc::Machine& m) {
     return bda.kb_head == bda.kb_tail && m.keyboard_idle() && m.mouse_idle();
 }
 
+bool ScriptHost::sources_settled(pc::Machine& m) {
+    const auto& sources = m.event_sources();
+    if (sources.empty()) return true;
+    uint64_t now = real_now_ns();
+    if (!unsettled_since_) unsettled_since_ = now;
+    bool unread = std::any_of(sources.begin(), sources.end(), [](const auto& s) { return s->ready; });
+    if (unread) {
+        quiet_since_ = 0;
+        if (now - unsettled_since_ < kUnreadBound) return false;
+    } else {
+        std::vector<pollfd> fds;
+        for (const auto& s : sources) fds.push_back({s->fd, POLLIN, 0});
+        int n = poll(fds.data(), fds.size(), int(kSettleTime / pc::kNanosPerMs));
+        if (n > 0) {
+            for (size_t i = 0; i < fds.size(); ++i)
+                if (fds[i].revents) sources[i]->ready = true;
+            quiet_since_ = 0;
+            return false;
+        }
+        now = real_now_ns();
+        bool quiet = std::all_of(sources.begin(), sources.end(), [](const auto& s) { return !s->quiet || s->quiet(); });
+        if (!quiet) {
+            quiet_since_ = 0;
+            if (now - unsettled_since_ < kBusyBound) return false;
+        } else {
+            if (!quiet_since_) quiet_since_ = now;
+            if (now - quiet_since_ < kSettleTime) return false;
+        }
+    }
+    unsettled_since_ = 0;
+    quiet_since_ = 0;
+    return true;
+}
+
 void ScriptHost::input_point(pc::Machine& m, pc::InputPoint point) {
     if (!keyboard_empty(m)) return;
+    if (!sources_settled(m)) return;
     if (hold_until_) {
         if (m.now() < *hold_until_) return;
         hold_until_.reset();

@@ -7,6 +7,12 @@
 // spent, a wait with nothing left to deliver throws pc::InputExhausted. Polls go on doing nothing for
 // kSpentPollGrace of virtual time (so pauses and effects finish), then end the run the same way: a
 // program that animates while it waits for a key (a title screen) polls and never waits.
+//
+// A host program with event sources (the pty shell over a real child) makes the run wait in real time:
+// no step is delivered, and the run does not end, until every source has been quiet for kSettleTime
+// (the child's output drained and read, the child asleep waiting for input). A source that stays busy
+// is given up on after kBusyBound, and one whose output the program leaves unread (it is in a pop-up)
+// after kUnreadBound, so that a run never hangs on it.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +27,10 @@ namespace host {
 
 // How long a program may go on polling for input after the script is spent.
 constexpr uint64_t kSpentPollGrace = 3'000 * pc::kNanosPerMs;
+// Real-time bounds of the wait for event sources (host nanoseconds).
+constexpr uint64_t kSettleTime = 15 * pc::kNanosPerMs;
+constexpr uint64_t kUnreadBound = 200 * pc::kNanosPerMs;
+constexpr uint64_t kBusyBound = 10'000 * pc::kNanosPerMs;
 
 class ScriptHost : public pc::HostPort {
 public:
@@ -42,6 +52,9 @@ public:
 
 private:
     static bool keyboard_empty(pc::Machine& m);
+    // Waits a little for the machine's event sources; true when they have all settled (or were given
+    // up on), false when the program has something to take from them first.
+    bool sources_settled(pc::Machine& m);
 
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
@@ -50,6 +63,8 @@ private:
     std::ostream& console_;
     bool pending_cr_ = false;
     bool at_line_start_ = true;
+    uint64_t unsettled_since_ = 0;  // real time at which the sources were last found busy, or 0
+    uint64_t quiet_since_ = 0;      // real time since which they have been quiet, or 0
 };
 
 }  // namespace host

@@ -580,10 +580,23 @@ bool TerminalHost::sleep_on_input(uint64_t until_real) {
     if (escape_since_) until = std::min(until, escape_since_ + uint64_t(kEscapeWaitMs) * pc::kNanosPerMs);
     uint64_t wait = until > now ? until - now : 0;
     timespec ts{time_t(wait / 1'000'000'000u), long(wait % 1'000'000'000u)};
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    // The machine's event sources (the pty shell's child) are watched too, so that their output is
+    // taken the moment it comes; a ready one is left alone until the program has read it.
+    std::vector<pollfd> fds = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
+    std::vector<pc::Machine::EventSource*> watched;
+    for (const auto& source : m_.event_sources())
+        if (!source->ready && source->fd >= 0) {
+            fds.push_back({source->fd, POLLIN, 0});
+            watched.push_back(source.get());
+        }
     delivered_ = false;
-    int n = ppoll(fds, 2, &ts, nullptr);
+    int n = ppoll(fds.data(), fds.size(), &ts, nullptr);
     if (n < 0 && errno != EINTR) throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+    for (size_t i = 0; n > 0 && i < watched.size(); ++i)
+        if (fds[2 + i].revents) {
+            watched[i]->ready = true;
+            delivered_ = true;
+        }
     if (n > 0 && (fds[1].revents & POLLIN)) {
         char buf[64];
         while (read(g_wake_pipe[0], buf, sizeof buf) > 0) {}

@@ -44,6 +44,8 @@ struct MachineConfig {
 
     // The host environment as NAME=VALUE pairs, in order; DOS writes PATH and HELPPATH in DOS form.
     std::vector<std::pair<std::string, std::string>> environment;
+    // COMSPEC when the environment sets none; nothing: the PC's environment has no COMSPEC.
+    std::optional<std::string> default_comspec = "C:\\COMMAND.COM";
 
     std::optional<std::string> printer_file;  // LPT1 output is appended here; none: printer not ready
     std::vector<FaultSpec> faults;

@@ -218,6 +218,32 @@ void Machine::halt() {
     }
 }
 
+std::shared_ptr<Machine::EventSource> Machine::add_event_source(int fd, std::function<bool()> quiet) {
+    auto source = std::make_shared<EventSource>();
+    source->fd = fd;
+    source->quiet = std::move(quiet);
+    sources_.push_back(source);
+    return source;
+}
+
+void Machine::remove_event_source(const std::shared_ptr<EventSource>& source) { std::erase(sources_, source); }
+
+void Machine::halt_for_events() {
+    if (!if_) fault("HLT with interrupts disabled: the PC would hang");
+    auto any_ready = [this] {
+        return std::any_of(sources_.begin(), sources_.end(), [](const auto& s) { return s->ready; });
+    };
+    uint64_t served = irqs_served_;
+    host_->input_point(*this, InputPoint::halt);
+    charge(kAccessCost);
+    while (irqs_served_ == served && !any_ready()) {
+        uint64_t t = next_hardware_time();
+        if (t > now_) now_ = std::max(now_, host_->wait_until(*this, t));
+        last_sync_ = now_;
+        service();
+    }
+}
+
 void Machine::run_until(uint64_t t) {
     while (now_ < t) {
         uint64_t next = if_ ? std::min(t, next_hardware_time()) : t;

@@ -158,6 +158,24 @@ public:
     // Lets virtual time run to `t` (at least), serving interrupts on the way, as a program that waits.
     void run_until(uint64_t t);
 
+    // --- event sources: host descriptors that a host program inside the PC waits on besides its
+    // keyboard (the pty shell's terminal and child). The host waits on the descriptor of every source
+    // that is not ready; when one becomes readable (or hangs up) it marks the source ready and stops
+    // watching it until the program has taken what was there and cleared the mark. Headless hosts
+    // deliver the next scripted input only while every source says it is quiet.
+    struct EventSource {
+        int fd = -1;
+        bool ready = false;
+        // The source has nothing more to give until it receives input (headless runs ask this).
+        std::function<bool()> quiet;
+    };
+    std::shared_ptr<EventSource> add_event_source(int fd, std::function<bool()> quiet);
+    void remove_event_source(const std::shared_ptr<EventSource>& source);
+    const std::vector<std::shared_ptr<EventSource>>& event_sources() const { return sources_; }
+    // HLT for a program with event sources: returns after the next hardware interrupt has been served
+    // or as soon as one of its sources is ready, whichever comes first.
+    void halt_for_events();
+
     // --- the interrupt controller (two 8259As; IRQ n of the slave is vector 70h + n - 8)
     void raise_irq(int irq);
     static uint8_t irq_vector(int irq) { return irq < 8 ? uint8_t(0x08 + irq) : uint8_t(0x70 + irq - 8); }
@@ -253,6 +271,7 @@ private:
     uint64_t irqs_served_ = 0;
 
     uint8_t status_toggle_ = 0;
+    std::vector<std::shared_ptr<EventSource>> sources_;
 
     HostPort null_host_;
     HostPort* host_ = &null_host_;

@@ -20,7 +20,6 @@ namespace {
 
 constexpr size_t kEnvironmentLimit = 32 * 1024 - 1;
 constexpr size_t kMinimumBlock = 256;  // room for a few more variables, as DOS leaves
-constexpr const char* kDefaultComspec = "C:\\COMMAND.COM";
 
 // Host text in code page 437, or nothing when a character has no place there.
 std::optional<std::string> to_cp437(const std::string& utf8) {
@@ -89,7 +88,8 @@ uint16_t build_master_environment(Dos& dos) {
         else
             entries.push_back(*cp_name + "=" + *value);
     }
-    entries.insert(entries.begin(), "COMSPEC=" + comspec.value_or(kDefaultComspec));
+    if (!comspec) comspec = dos.m.config().default_comspec;
+    if (comspec) entries.insert(entries.begin(), "COMSPEC=" + *comspec);
 
     std::string block;
     for (const auto& e : entries) {

@@ -1,0 +1,325 @@
+// forkpty and what goes with it: the child's signals reset before exec, the terminal non-blocking
+// and close-on-exec, a process descriptor that becomes readable when the child ends, a slave
+// descriptor kept to see what input waits unread, and the session's processes read from /proc to
+// tell whether the child has gone quiet.
+#include "host/pty_child.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace host {
+
+namespace {
+
+constexpr int kExecFailed = 127;
+constexpr int kSignalBase = 128;
+constexpr int kReapAttempts = 50;
+constexpr useconds_t kReapPause = 2'000;
+
+std::string lower(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool executable_file(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+std::vector<std::string> split_path(const std::string& path) {
+    std::vector<std::string> dirs;
+    std::stringstream ss(path);
+    std::string dir;
+    while (std::getline(ss, dir, ':'))
+        if (!dir.empty()) dirs.push_back(dir);
+    return dirs;
+}
+
+void set_flags(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+struct ProcessInfo {
+    char state = 0;
+    long pgrp = 0, session = 0;
+};
+
+// The state letter, process group and session of /proc/PID/stat; false when the process is gone.
+bool process_info(const char* pid, ProcessInfo& info) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%s/stat", pid);
+    std::ifstream f(path);
+    std::string line;
+    if (!std::getline(f, line)) return false;
+    size_t close = line.rfind(')');
+    if (close == std::string::npos) return false;
+    std::istringstream rest(line.substr(close + 1));
+    long ppid = 0;
+    rest >> info.state >> ppid >> info.pgrp >> info.session;
+    return bool(rest);
+}
+
+bool asleep(char state) { return state == 'S' || state == 'T' || state == 't' || state == 'Z' || state == 'I'; }
+
+// The process sleeps in a read of the terminal `tty` or in a wait for input on descriptors (the
+// select and poll family, which line editors and full-screen programs use on their terminal).
+bool waits_on_terminal(const char* pid, const std::string& tty) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%s/syscall", pid);
+    std::ifstream f(path);
+    long number = -1;
+    std::string first_argument;
+    if (!(f >> number >> first_argument)) return false;
+    switch (number) {
+#ifdef SYS_select
+    case SYS_select:
+#endif
+#ifdef SYS_poll
+    case SYS_poll:
+#endif
+    case SYS_pselect6:
+    case SYS_ppoll:
+        return true;
+    case SYS_read: {
+        unsigned long fd = std::strtoul(first_argument.c_str(), nullptr, 16);
+        char link[64], target[256];
+        std::snprintf(link, sizeof link, "/proc/%s/fd/%lu", pid, fd);
+        ssize_t n = readlink(link, target, sizeof target - 1);
+        return n > 0 && std::string(target, size_t(n)) == tty;
+    }
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string resolve_command_word(const std::string& word, const std::string& path) {
+    if (word.empty() || word.find('/') != std::string::npos) return word;
+    const std::string wanted = lower(word);
+    for (const std::string& dir : split_path(path)) {
+        if (executable_file(dir + "/" + word)) return word;
+        DIR* d = opendir(dir.c_str());
+        if (!d) continue;
+        std::string found;
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (lower(name) == wanted && executable_file(dir + "/" + name) && (found.empty() || name < found))
+                found = name;
+        }
+        closedir(d);
+        if (!found.empty()) return found;
+    }
+    // Not a program on PATH: a word DOS upper-cased is taken as the shell's own command (EXIT, CD).
+    if (std::none_of(word.begin(), word.end(), [](char c) { return std::islower(static_cast<unsigned char>(c)); }))
+        return wanted;
+    return word;
+}
+
+std::vector<std::string> shell_argv(const std::string& shell, const std::string& tail, const std::string& path) {
+    size_t start = tail.find_first_not_of(' ');
+    if (start == std::string::npos) return {shell};
+    std::string text = tail.substr(start);
+    if (text.size() < 2 || text[0] != '/' || (text[1] != 'c' && text[1] != 'C') ||
+        (text.size() > 2 && text[2] != ' '))
+        return {shell};
+    std::string command = text.size() > 3 ? text.substr(3) : std::string();
+    size_t word_start = command.find_first_not_of(' ');
+    if (word_start == std::string::npos) return {shell};
+    size_t word_end = command.find(' ', word_start);
+    if (word_end == std::string::npos) word_end = command.size();
+    std::string word = command.substr(word_start, word_end - word_start);
+    command = command.substr(0, word_start) + resolve_command_word(word, path) + command.substr(word_end);
+    return {shell, "-c", command};
+}
+
+std::optional<PtyChild> PtyChild::start(const std::vector<std::string>& argv,
+                                        const std::vector<std::string>& environment, int rows, int columns,
+                                        std::string& error) {
+    if (argv.empty()) {
+        error = "no program to run";
+        return std::nullopt;
+    }
+    std::string program = argv[0];
+    if (program.find('/') == std::string::npos) {
+        std::string path = "/usr/local/bin:/usr/bin:/bin";
+        for (const std::string& e : environment)
+            if (e.rfind("PATH=", 0) == 0) path = e.substr(5);
+        for (const std::string& dir : split_path(path))
+            if (executable_file(dir + "/" + program)) {
+                program = dir + "/" + program;
+                break;
+            }
+    }
+    std::vector<char*> args, env;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+    env.push_back(nullptr);
+
+    winsize ws{};
+    ws.ws_row = uint16_t(rows);
+    ws.ws_col = uint16_t(columns);
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    if (pid < 0) {
+        error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        // The child: signals as a freshly started program expects them, then the program.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+        execve(program.c_str(), args.data(), env.data());
+        _exit(kExecFailed);
+    }
+    PtyChild child;
+    child.pid_ = pid;
+    child.master_ = master;
+    set_flags(master);
+    child.pidfd_ = int(syscall(SYS_pidfd_open, pid, 0));
+    if (child.pidfd_ >= 0) fcntl(child.pidfd_, F_SETFD, FD_CLOEXEC);
+    if (const char* name = ptsname(master)) {
+        child.slave_name_ = name;
+        child.slave_ = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    }
+    return child;
+}
+
+PtyChild& PtyChild::operator=(PtyChild&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    pid_ = std::exchange(other.pid_, -1);
+    master_ = std::exchange(other.master_, -1);
+    slave_ = std::exchange(other.slave_, -1);
+    pidfd_ = std::exchange(other.pidfd_, -1);
+    queue_ = std::move(other.queue_);
+    slave_name_ = std::move(other.slave_name_);
+    status_ = other.status_;
+    return *this;
+}
+
+PtyChild::~PtyChild() { release(); }
+
+void PtyChild::release() {
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);  // the session's foreground group gets SIGHUP
+    slave_ = master_ = -1;
+    if (pid_ > 0 && !status_) {
+        int st = 0;
+        bool reaped = false;
+        for (int i = 0; i < kReapAttempts && !reaped; ++i) {
+            if (waitpid(pid_, &st, WNOHANG) == pid_) reaped = true;
+            else if (i == 0) kill(-pid_, SIGHUP);
+            else usleep(kReapPause);
+        }
+        if (!reaped) {
+            kill(-pid_, SIGKILL);
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &st, 0);
+        }
+    }
+    if (pidfd_ >= 0) close(pidfd_);
+    pidfd_ = -1;
+    pid_ = -1;
+}
+
+std::string PtyChild::read_output(size_t limit, bool& closed) {
+    closed = false;
+    std::string out;
+    char buf[16384];
+    while (out.size() < limit) {
+        ssize_t n = ::read(master_, buf, std::min(sizeof buf, limit - out.size()));
+        if (n > 0) {
+            out.append(buf, size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0 || (n < 0 && errno == EIO)) closed = out.empty();
+        break;
+    }
+    return out;
+}
+
+void PtyChild::write(std::string_view bytes) {
+    queue_.append(bytes);
+    flush();
+}
+
+bool PtyChild::flush() {
+    while (!queue_.empty() && master_ >= 0) {
+        ssize_t n = ::write(master_, queue_.data(), queue_.size());
+        if (n > 0) {
+            queue_.erase(0, size_t(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) queue_.clear();  // the child is gone
+        break;
+    }
+    return queue_.empty();
+}
+
+void PtyChild::set_size(int rows, int columns) {
+    winsize ws{};
+    ws.ws_row = uint16_t(rows);
+    ws.ws_col = uint16_t(columns);
+    ioctl(master_, TIOCSWINSZ, &ws);
+}
+
+uint8_t PtyChild::interrupt_char() const {
+    termios t{};
+    if (tcgetattr(master_, &t) != 0) return 0x03;
+    return t.c_cc[VINTR] == _POSIX_VDISABLE ? 0 : uint8_t(t.c_cc[VINTR]);
+}
+
+std::optional<int> PtyChild::exited() {
+    if (status_ || pid_ <= 0) return status_;
+    int st = 0;
+    if (waitpid(pid_, &st, WNOHANG) != pid_) return std::nullopt;
+    status_ = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? kSignalBase + WTERMSIG(st) : 1;
+    return status_;
+}
+
+bool PtyChild::quiet() const {
+    int n = 0;
+    if (ioctl(master_, FIONREAD, &n) == 0 && n > 0) return false;
+    if (!queue_.empty()) return false;
+    if (slave_ >= 0 && ioctl(slave_, FIONREAD, &n) == 0 && n > 0) return false;
+    const pid_t foreground = tcgetpgrp(master_);
+    DIR* d = opendir("/proc");
+    if (!d) return true;
+    bool all_asleep = true, reading = false;
+    while (dirent* e = readdir(d)) {
+        if (!std::isdigit(static_cast<unsigned char>(e->d_name[0]))) continue;
+        ProcessInfo info;
+        if (!process_info(e->d_name, info) || info.session != pid_) continue;
+        if (!asleep(info.state)) {
+            all_asleep = false;
+            break;
+        }
+        if (info.pgrp == foreground && !reading) reading = waits_on_terminal(e->d_name, slave_name_);
+    }
+    closedir(d);
+    return all_asleep && reading;
+}
+
+}  // namespace host

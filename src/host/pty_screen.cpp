@@ -1,0 +1,327 @@
+// libvterm behind PtyScreen: the program's output decoded into PC cells, colours folded onto the 16
+// text attributes, and PC keys turned into libvterm key events, so that the program's own modes
+// (application cursor keys, keypad mode) decide the bytes it receives.
+#include "host/pty_screen.h"
+
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "pc/cp437.h"
+
+namespace host {
+
+namespace {
+
+// PC colour n as the VGA text palette shows it.
+constexpr std::array<std::array<uint8_t, 3>, 16> kPcPalette = {{
+    {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+    {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+    {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+    {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
+}};
+// ANSI colour n (red = 1, blue = 4) as a PC colour (blue = 1, red = 4).
+constexpr std::array<uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr uint8_t kDefaultForeground = 7, kDefaultBackground = 0, kBrightBit = 8, kBlinkBit = 0x80;
+constexpr uint32_t kWideRightHalf = 0xFFFFFFFF;
+
+// Look-alikes for characters that code page 437 lacks but Linux programs often print.
+struct Fold {
+    char32_t from;
+    uint8_t to;
+};
+constexpr std::array kFolds = {
+    Fold{U'\u2018', '\''}, Fold{U'\u2019', '\''}, Fold{U'\u201A', ','},  Fold{U'\u201C', '"'},
+    Fold{U'\u201D', '"'},  Fold{U'\u2010', '-'},  Fold{U'\u2011', '-'},  Fold{U'\u2012', '-'},
+    Fold{U'\u2013', '-'},  Fold{U'\u2014', '-'},  Fold{U'\u2026', 0xFA}, Fold{U'\u00A0', 0xFF},
+    Fold{U'\u256D', 0xDA}, Fold{U'\u256E', 0xBF}, Fold{U'\u256F', 0xD9}, Fold{U'\u2570', 0xC0},
+    Fold{U'\u2501', 0xC4}, Fold{U'\u2503', 0xB3}, Fold{U'\u250F', 0xDA}, Fold{U'\u2513', 0xBF},
+    Fold{U'\u2517', 0xC0}, Fold{U'\u251B', 0xD9}, Fold{U'\u2523', 0xC3}, Fold{U'\u252B', 0xB4},
+    Fold{U'\u2533', 0xC2}, Fold{U'\u253B', 0xC1}, Fold{U'\u254B', 0xC5}, Fold{U'\u2022', 0x07},
+    Fold{U'\u00D7', 'x'},  Fold{U'\u2192', 0x1A}, Fold{U'\u2190', 0x1B}, Fold{U'\u2191', 0x18},
+    Fold{U'\u2193', 0x19},
+};
+
+uint8_t pc_colour(const VTermScreen* screen, VTermColor c, uint8_t fallback) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return fallback;
+    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16)
+        return uint8_t(kAnsiToPc[c.indexed.idx & 7] | (c.indexed.idx & kBrightBit));
+    vterm_screen_convert_color_to_rgb(screen, &c);
+    return nearest_pc_colour(c.rgb.red, c.rgb.green, c.rgb.blue);
+}
+
+VTermModifier shift_modifier(uint8_t flags) {
+    return (flags & 0x03) ? VTERM_MOD_SHIFT : VTERM_MOD_NONE;
+}
+
+// Keys that int 16h reports by scan code: the named keys with and without Ctrl and Alt.
+struct ScanKey {
+    uint8_t scan;
+    VTermKey key;
+    int modifier;  // VTermModifier bits the scan code itself stands for
+};
+constexpr int kNone = VTERM_MOD_NONE, kCtrl = VTERM_MOD_CTRL, kAlt = VTERM_MOD_ALT;
+constexpr std::array kScanKeys = {
+    ScanKey{0x47, VTERM_KEY_HOME, kNone},     ScanKey{0x48, VTERM_KEY_UP, kNone},
+    ScanKey{0x49, VTERM_KEY_PAGEUP, kNone},   ScanKey{0x4B, VTERM_KEY_LEFT, kNone},
+    ScanKey{0x4D, VTERM_KEY_RIGHT, kNone},    ScanKey{0x4F, VTERM_KEY_END, kNone},
+    ScanKey{0x50, VTERM_KEY_DOWN, kNone},     ScanKey{0x51, VTERM_KEY_PAGEDOWN, kNone},
+    ScanKey{0x52, VTERM_KEY_INS, kNone},      ScanKey{0x53, VTERM_KEY_DEL, kNone},
+    ScanKey{0x77, VTERM_KEY_HOME, kCtrl},     ScanKey{0x8D, VTERM_KEY_UP, kCtrl},
+    ScanKey{0x84, VTERM_KEY_PAGEUP, kCtrl},   ScanKey{0x73, VTERM_KEY_LEFT, kCtrl},
+    ScanKey{0x74, VTERM_KEY_RIGHT, kCtrl},    ScanKey{0x75, VTERM_KEY_END, kCtrl},
+    ScanKey{0x91, VTERM_KEY_DOWN, kCtrl},     ScanKey{0x76, VTERM_KEY_PAGEDOWN, kCtrl},
+    ScanKey{0x92, VTERM_KEY_INS, kCtrl},      ScanKey{0x93, VTERM_KEY_DEL, kCtrl},
+    ScanKey{0x97, VTERM_KEY_HOME, kAlt},      ScanKey{0x98, VTERM_KEY_UP, kAlt},
+    ScanKey{0x99, VTERM_KEY_PAGEUP, kAlt},    ScanKey{0x9B, VTERM_KEY_LEFT, kAlt},
+    ScanKey{0x9D, VTERM_KEY_RIGHT, kAlt},     ScanKey{0x9F, VTERM_KEY_END, kAlt},
+    ScanKey{0xA0, VTERM_KEY_DOWN, kAlt},      ScanKey{0xA1, VTERM_KEY_PAGEDOWN, kAlt},
+    ScanKey{0xA2, VTERM_KEY_INS, kAlt},       ScanKey{0xA3, VTERM_KEY_DEL, kAlt},
+    ScanKey{0x01, VTERM_KEY_ESCAPE, kAlt},    ScanKey{0x0E, VTERM_KEY_BACKSPACE, kAlt},
+    ScanKey{0x1C, VTERM_KEY_ENTER, kAlt},     ScanKey{0xA6, VTERM_KEY_KP_ENTER, kAlt},
+    ScanKey{0x0F, VTERM_KEY_TAB, VTERM_MOD_SHIFT}, ScanKey{0x94, VTERM_KEY_TAB, kCtrl},
+    ScanKey{0xA5, VTERM_KEY_TAB, kAlt},
+};
+
+// Alt with a character key: int 16h gives the scan code and no character.
+constexpr char kAltLetters[] = "qwertyuiop[]\0\0asdfghjkl;'`\0\\zxcvbnm,./";  // scan 10h..35h
+constexpr uint8_t kAltLettersFirst = 0x10;
+constexpr char kAltDigits[] = "1234567890-=";  // scan 78h..83h
+constexpr uint8_t kAltDigitsFirst = 0x78;
+
+// Function keys: F1-F10 plain, Shift, Ctrl and Alt; F11 and F12 likewise.
+bool function_key(uint8_t scan, int& n, int& mod) {
+    struct Range {
+        uint8_t first;
+        int count, base, mod;
+    };
+    constexpr std::array kRanges = {
+        Range{0x3B, 10, 1, kNone}, Range{0x54, 10, 1, VTERM_MOD_SHIFT}, Range{0x5E, 10, 1, kCtrl},
+        Range{0x68, 10, 1, kAlt},  Range{0x85, 2, 11, kNone},           Range{0x87, 2, 11, VTERM_MOD_SHIFT},
+        Range{0x89, 2, 11, kCtrl}, Range{0x8B, 2, 11, kAlt},
+    };
+    for (const Range& r : kRanges)
+        if (scan >= r.first && scan < r.first + r.count) {
+            n = r.base + (scan - r.first);
+            mod = r.mod;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+uint8_t cp437_for(char32_t c) {
+    if (c == 0) return ' ';
+    if (c >= 0x20 && c < 0x7F) return uint8_t(c);
+    if (c >= 0x80) {
+        if (auto b = pc::cp437::from_unicode(c)) return *b;
+    }
+    for (const Fold& f : kFolds)
+        if (f.from == c) return f.to;
+    return kReplacementGlyph;
+}
+
+uint8_t nearest_pc_colour(uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t best = 0;
+    long best_distance = -1;
+    for (size_t i = 0; i < kPcPalette.size(); ++i) {
+        long dr = long(r) - kPcPalette[i][0], dg = long(g) - kPcPalette[i][1], db = long(b) - kPcPalette[i][2];
+        long d = dr * dr + dg * dg + db * db;
+        if (best_distance < 0 || d < best_distance) {
+            best = uint8_t(i);
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+struct PtyScreenCallbacks {
+    static int damage(VTermRect rect, void* user) {
+        static_cast<PtyScreen*>(user)->damage(rect.start_row, rect.end_row);
+        return 1;
+    }
+    static int moverect(VTermRect dest, VTermRect src, void* user) {
+        auto* s = static_cast<PtyScreen*>(user);
+        s->damage(std::min(dest.start_row, src.start_row), std::max(dest.end_row, src.end_row));
+        return 1;
+    }
+    static int movecursor(VTermPos, VTermPos, int, void*) { return 1; }
+    static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+        auto* s = static_cast<PtyScreen*>(user);
+        if (prop == VTERM_PROP_CURSORVISIBLE) s->cursor_visible_ = value->boolean;
+        if (prop == VTERM_PROP_ALTSCREEN) s->altscreen_ = value->boolean;
+        return 1;
+    }
+    static void output(const char* bytes, size_t n, void* user) {
+        static_cast<PtyScreen*>(user)->send_(std::string_view(bytes, n));
+    }
+};
+
+PtyScreen::PtyScreen(int rows, std::function<void(std::string_view)> send) : rows_(rows), send_(std::move(send)) {
+    vt_ = vterm_new(rows_, kPtyColumns);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, PtyScreenCallbacks::output, this);
+    VTermState* state = vterm_obtain_state(vt_);
+    vterm_state_set_bold_highbright(state, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    static VTermScreenCallbacks callbacks = [] {
+        VTermScreenCallbacks c;
+        std::memset(&c, 0, sizeof c);
+        c.damage = PtyScreenCallbacks::damage;
+        c.moverect = PtyScreenCallbacks::moverect;
+        c.movecursor = PtyScreenCallbacks::movecursor;
+        c.settermprop = PtyScreenCallbacks::settermprop;
+        return c;
+    }();
+    vterm_screen_set_callbacks(screen_, &callbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+    damage(0, rows_);
+}
+
+PtyScreen::~PtyScreen() { vterm_free(vt_); }
+
+void PtyScreen::damage(int first, int last) {
+    first = std::clamp(first, 0, rows_);
+    last = std::clamp(last, 0, rows_);
+    if (first >= last) return;
+    if (damage_first_ == damage_last_) {
+        damage_first_ = first;
+        damage_last_ = last;
+        return;
+    }
+    damage_first_ = std::min(damage_first_, first);
+    damage_last_ = std::max(damage_last_, last);
+}
+
+std::pair<int, int> PtyScreen::take_damage() {
+    std::pair<int, int> d{damage_first_, damage_last_};
+    damage_first_ = damage_last_ = 0;
+    return d;
+}
+
+void PtyScreen::feed(std::string_view bytes) {
+    if (bytes.empty()) return;
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen_);
+}
+
+void PtyScreen::resize(int rows) {
+    if (rows == rows_ || rows <= 0) return;
+    rows_ = rows;
+    vterm_set_size(vt_, rows_, kPtyColumns);
+    vterm_screen_flush_damage(screen_);
+    // libvterm 0.1.4 can leave the cursor above the screen when rows go; the next erase would crash.
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    if (pos.row < 0) {
+        std::string home = "\x1b[1;" + std::to_string(std::max(pos.col, 0) + 1) + "H";
+        vterm_input_write(vt_, home.data(), home.size());
+    }
+    damage(0, rows_);
+}
+
+PcCell PtyScreen::cell(int row, int column) const {
+    VTermScreenCell c;
+    if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &c)) return {};
+    PcCell out;
+    out.ch = c.chars[0] == kWideRightHalf ? uint8_t(' ') : cp437_for(c.chars[0]);
+    uint8_t fg = pc_colour(screen_, c.fg, kDefaultForeground);
+    uint8_t bg = pc_colour(screen_, c.bg, kDefaultBackground);
+    if (c.attrs.bold && fg < kBrightBit) fg = uint8_t(fg | kBrightBit);
+    if (c.attrs.reverse) std::swap(fg, bg);
+    // The background has eight colours while bit 7 is the blink bit: a bright one loses its
+    // brightness, unless that would hide the text.
+    if (bg >= kBrightBit) {
+        bg = uint8_t(bg & 7);
+        if (bg == fg) fg = uint8_t(fg | kBrightBit);
+    }
+    out.attr = uint8_t((bg << 4) | fg | (c.attrs.blink ? kBlinkBit : 0));
+    return out;
+}
+
+int PtyScreen::cursor_row() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return std::clamp(pos.row, 0, rows_ - 1);
+}
+
+int PtyScreen::cursor_column() const {
+    VTermPos pos;
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return std::clamp(pos.col, 0, kPtyColumns - 1);
+}
+
+void PtyScreen::key(PcKey k, uint8_t interrupt_char) {
+    const uint8_t scan = uint8_t(k.code >> 8), ch = uint8_t(k.code);
+    constexpr uint8_t kGrey = 0xE0, kEscape = 0x1B, kBackspace = 0x08, kTab = 0x09, kReturn = 0x0D;
+    constexpr uint8_t kLineFeed = 0x0A, kDelete = 0x7F, kCtrlC = 0x03;
+    constexpr uint8_t kScanEsc = 0x01, kScanBackspace = 0x0E, kScanTab = 0x0F, kScanEnter = 0x1C;
+    constexpr uint8_t kScanC = 0x2E, kScanGreyEnter = 0xE0;
+    const VTermModifier shift = shift_modifier(k.shift_flags);
+    auto named = [&](VTermKey key, int mod) { vterm_keyboard_key(vt_, key, VTermModifier(mod)); };
+
+    if (k.code == 0 || (ch == kCtrlC && scan == kScanC)) {  // Ctrl-Break, Ctrl-C
+        if (interrupt_char) send_(std::string_view(reinterpret_cast<const char*>(&interrupt_char), 1));
+        return;
+    }
+    if (scan == kScanGreyEnter) {  // keypad Enter and keypad / on the enhanced read
+        if (ch == kReturn) return named(VTERM_KEY_ENTER, kNone);
+        if (ch == kLineFeed) return named(VTERM_KEY_ENTER, kCtrl);
+        return vterm_keyboard_unichar(vt_, ch, VTERM_MOD_NONE);
+    }
+    if (ch == 0 || (ch == kGrey && scan != 0)) {
+        int n = 0, mod = 0;
+        if (function_key(scan, n, mod)) return named(VTermKey(VTERM_KEY_FUNCTION(n)), mod | (mod ? 0 : shift));
+        for (const ScanKey& s : kScanKeys)
+            if (s.scan == scan) return named(s.key, s.modifier | (s.modifier == kNone ? shift : 0));
+        if (scan >= kAltLettersFirst && scan < kAltLettersFirst + sizeof kAltLetters - 1 &&
+            kAltLetters[scan - kAltLettersFirst])
+            return vterm_keyboard_unichar(vt_, uint32_t(kAltLetters[scan - kAltLettersFirst]), VTERM_MOD_ALT);
+        if (scan >= kAltDigitsFirst && scan < kAltDigitsFirst + sizeof kAltDigits - 1)
+            return vterm_keyboard_unichar(vt_, uint32_t(kAltDigits[scan - kAltDigitsFirst]), VTERM_MOD_ALT);
+        if (ch == 0 && scan == 0x03) return send_(std::string_view("\0", 1));  // Ctrl-2: NUL
+        return;
+    }
+    if (ch == kEscape && scan == kScanEsc) return named(VTERM_KEY_ESCAPE, kNone);
+    if (ch == kBackspace && scan == kScanBackspace) return named(VTERM_KEY_BACKSPACE, kNone);
+    if (ch == kDelete && scan == kScanBackspace) return named(VTERM_KEY_BACKSPACE, kCtrl);
+    if (ch == kTab && scan == kScanTab) return named(VTERM_KEY_TAB, kNone);
+    if (ch == kReturn && scan == kScanEnter) return named(VTERM_KEY_ENTER, kNone);
+    if (ch == kLineFeed && scan == kScanEnter) return named(VTERM_KEY_ENTER, kCtrl);
+    if (ch < 0x80) return vterm_keyboard_unichar(vt_, ch, VTERM_MOD_NONE);  // text and Ctrl-letters
+    vterm_keyboard_unichar(vt_, uint32_t(pc::cp437::to_unicode(ch)), VTERM_MOD_NONE);
+}
+
+void PtyScreen::preload(const PcCell* cells, int rows, int row, int column) {
+    std::string text = "\x1b[H\x1b[2J";
+    int last_attr = -1;
+    for (int r = 0; r < std::min(rows, rows_); ++r) {
+        text += "\x1b[" + std::to_string(r + 1) + ";1H";
+        int end = kPtyColumns;
+        while (end > 0 && (cells[r * kPtyColumns + end - 1].ch == ' ' || cells[r * kPtyColumns + end - 1].ch == 0) &&
+               cells[r * kPtyColumns + end - 1].attr == 0x07)
+            --end;
+        for (int c = 0; c < end; ++c) {
+            const PcCell& cell = cells[r * kPtyColumns + c];
+            if (cell.attr != last_attr) {
+                uint8_t fg = cell.attr & 0x0F, bg = (cell.attr >> 4) & 7;
+                auto ansi = [](uint8_t pc_colour) {
+                    return std::distance(kAnsiToPc.begin(),
+                                         std::find(kAnsiToPc.begin(), kAnsiToPc.end(), uint8_t(pc_colour & 7)));
+                };
+                text += "\x1b[0;" + std::to_string((fg & kBrightBit ? 90 : 30) + ansi(fg)) + ";" +
+                        std::to_string(40 + ansi(bg)) + "m";
+                last_attr = cell.attr;
+            }
+            pc::cp437::append_utf8(text, cell.ch == 0 ? U' ' : pc::cp437::to_unicode(cell.ch));
+        }
+    }
+    text += "\x1b[0m\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    feed(text);
+}
+
+}  // namespace host

@@ -1,0 +1,89 @@
+// The pty shell's terminal: libvterm decoding a Linux program's output into a screen of PC text
+// cells, and PC keys encoded for that program.
+//
+// PtyScreen knows nothing of the machine: it is fed bytes and asked for cells (code page 437
+// character and attribute), the cursor and what libvterm wants sent back to the program (keys and
+// the replies to its queries). pty_shell.cpp copies the cells into video memory and moves the
+// BIOS cursor; tests drive it with bytes alone.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace host {
+
+constexpr int kPtyColumns = 80;
+
+// One text cell as the PC stores it.
+struct PcCell {
+    uint8_t ch = ' ';
+    uint8_t attr = 0x07;
+    bool operator==(const PcCell&) const = default;
+};
+
+// The character code page 437 shows for Unicode `c`: the glyph itself, a look-alike for a few common
+// characters it lacks (curly quotes, dashes, rounded and heavy box corners), else kReplacementGlyph.
+constexpr uint8_t kReplacementGlyph = '?';
+uint8_t cp437_for(char32_t c);
+
+// The nearest of the 16 PC colours to an RGB colour (the CGA/VGA text palette).
+uint8_t nearest_pc_colour(uint8_t r, uint8_t g, uint8_t b);
+
+// A PC key as int 16h function 10h returns it (scan code high, character low) with the shift flags of
+// 0040:0017 at the time, for the Linux program: what libvterm is told.
+struct PcKey {
+    uint16_t code = 0;
+    uint8_t shift_flags = 0;
+};
+
+class PtyScreen {
+public:
+    // `send` receives every byte libvterm has for the program (keys and query replies).
+    PtyScreen(int rows, std::function<void(std::string_view)> send);
+    ~PtyScreen();
+    PtyScreen(const PtyScreen&) = delete;
+    PtyScreen& operator=(const PtyScreen&) = delete;
+
+    // The program's output. Marks what changed.
+    void feed(std::string_view bytes);
+    // A new row count (columns stay kPtyColumns).
+    void resize(int rows);
+    int rows() const { return rows_; }
+
+    PcCell cell(int row, int column) const;
+    int cursor_row() const;
+    int cursor_column() const;
+    bool cursor_visible() const { return cursor_visible_; }
+    bool alternate_screen() const { return altscreen_; }
+
+    // Rows changed since the last take_damage (first, last + 1); first == last when nothing changed.
+    std::pair<int, int> take_damage();
+
+    // Sends a PC key to the program; `interrupt_char` (the pty's VINTR) is what Ctrl-C and Ctrl-Break
+    // become. Keys the Linux program has no code for are dropped.
+    void key(PcKey key, uint8_t interrupt_char);
+
+    // Replaces the screen's text with `cells` (rows × kPtyColumns) and puts the cursor at `row`,
+    // `column`, as if the program had drawn them: the screen the shell starts on shows what the PC
+    // showed before.
+    void preload(const PcCell* cells, int rows, int row, int column);
+
+private:
+    friend struct PtyScreenCallbacks;
+    void damage(int first, int last);
+
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+    int rows_;
+    std::function<void(std::string_view)> send_;
+    bool cursor_visible_ = true;
+    bool altscreen_ = false;
+    int damage_first_ = 0, damage_last_ = 0;
+};
+
+}  // namespace host

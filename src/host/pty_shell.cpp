@@ -1,0 +1,280 @@
+// LINUX.COM's run: the child started in a pseudo-terminal the size of the PC's text screen, then one
+// loop until the child ends: its output through libvterm into video memory and the BIOS cursor, the
+// PC's keys from int 16h to the child, a change of the PC's rows to the child's terminal size, and a
+// wait on the machine's event sources (the terminal and the child's process descriptor) when there is
+// nothing to do, so that output is seen the moment it comes and an idle shell costs nothing.
+//
+// The program keeps to what a DOS program may do: DOS for its memory, vectors and exit, the BIOS for
+// keys, cursor and video mode, and video memory for the cells. It installs an int 23h routine that
+// ignores Ctrl-Break: Ctrl-C and Ctrl-Break go to the child as its interrupt character instead.
+#include "host/pty_shell.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/pty_child.h"
+#include "host/pty_screen.h"
+#include "pc/bda.h"
+#include "pc/bios/bios.h"
+#include "pc/cp437.h"
+#include "pc/dos/dos.h"
+#include "pc/dos/structures.h"
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint16_t kImageParagraphs = 0x0040;  // what it keeps after the PSP: its routine and messages
+constexpr uint16_t kBreakRoutine = 0x0000;     // offsets in its data segment (PSP + 10h)
+constexpr uint16_t kMessage = 0x0010, kMessageSize = 0x0300;
+constexpr uint16_t kTailLength = 0x80, kTailText = 0x81;
+constexpr size_t kReadChunk = 64 * 1024;  // output taken between two looks at the keyboard
+constexpr const char* kDefaultShell = "/bin/sh";
+constexpr const char* kTerminalType = "xterm-256color";
+constexpr int kExitNoTerminal = 1;
+
+constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16, kIntDos = 0x21;
+constexpr uint8_t kVideoSetShape = 0x01, kVideoSetCursor = 0x02, kVideoSetMode = 0x00;
+constexpr uint8_t kKeyRead = 0x10, kKeyCheck = 0x11, kKeyShiftFlags = 0x02;
+constexpr uint8_t kDosSetVector = 0x25, kDosResize = 0x4A, kDosWrite = 0x40, kDosExit = 0x4C;
+constexpr uint8_t kCtrlBreakVector = 0x23;
+constexpr uint16_t kStderr = 2;
+constexpr uint8_t kColourTextMode = 0x03;
+constexpr uint16_t kHiddenCursor = 0x2000;
+
+// The variables the child gets: the PC's host environment without what belongs to DOS or to the
+// terminal orvex runs in, and TERM for libvterm.
+std::vector<std::string> child_environment(const pc::MachineConfig& config, std::string& shell, std::string& path) {
+    std::vector<std::string> env;
+    shell.clear();
+    path = "/usr/local/bin:/usr/bin:/bin";
+    for (const auto& [name, value] : config.environment) {
+        if (name == "COMSPEC" || name == "TERM" || name == "LINES" || name == "COLUMNS" || name == kSocketVariable ||
+            name == "TERMCAP" || name == "COLORTERM")
+            continue;
+        if (name == "SHELL") shell = value;
+        if (name == "PATH") path = value;
+        env.push_back(name + "=" + value);
+    }
+    env.push_back(std::string("TERM=") + kTerminalType);
+    if (shell.empty() || shell[0] != '/') shell = kDefaultShell;
+    return env;
+}
+
+class PtyShell {
+public:
+    PtyShell(pc::Machine& m, uint16_t psp) : m_(m), psp_(psp), data_(uint16_t(psp + pc::dos::kPspParagraphs)) {}
+    ~PtyShell() {
+        for (auto& s : sources_) m_.remove_event_source(s);
+        m_.remove_routine({data_, kBreakRoutine});
+    }
+
+    int run();
+
+private:
+    pc::Cpu call(uint8_t vector, pc::Cpu c) {
+        m_.interrupt(vector, c);
+        return c;
+    }
+    static pc::Cpu ah(uint8_t fn) {
+        pc::Cpu c;
+        c.set_ah(fn);
+        return c;
+    }
+    void print_error(const std::string& text);
+    std::string command_tail();
+    void take_memory_and_break();
+    void draw();
+    void read_keys();
+    void follow_rows();
+
+    pc::Machine& m_;
+    uint16_t psp_, data_;
+    std::optional<PtyChild> child_;
+    std::unique_ptr<PtyScreen> screen_;
+    std::vector<std::shared_ptr<pc::Machine::EventSource>> sources_;
+    std::shared_ptr<pc::Machine::EventSource> terminal_, process_;
+    int cursor_row_ = -1, cursor_column_ = -1;
+    std::optional<bool> cursor_shown_;
+    uint16_t cursor_shape_ = 0x0607;
+};
+
+void PtyShell::print_error(const std::string& text) {
+    std::string part = text.substr(0, kMessageSize);
+    m_.memory().copy_in(pc::linear(data_, kMessage), part.data(), uint32_t(part.size()));
+    pc::Cpu c = ah(kDosWrite);
+    c.bx = kStderr;
+    c.cx = uint16_t(part.size());
+    c.ds = data_;
+    c.dx = kMessage;
+    call(kIntDos, c);
+}
+
+std::string PtyShell::command_tail() {
+    const pc::Memory& mem = m_.memory();
+    uint8_t length = std::min<uint8_t>(mem.read8(pc::linear(psp_, kTailLength)), 126);
+    std::string tail;
+    for (uint8_t i = 0; i < length; ++i) {
+        uint8_t c = mem.read8(pc::linear(psp_, uint16_t(kTailText + i)));
+        if (c == '\r') break;
+        pc::cp437::append_utf8(tail, pc::cp437::to_unicode(c));
+    }
+    return tail;
+}
+
+void PtyShell::take_memory_and_break() {
+    pc::Cpu resize = ah(kDosResize);
+    resize.es = psp_;
+    resize.bx = uint16_t(pc::dos::kPspParagraphs + kImageParagraphs);
+    call(kIntDos, resize);
+    m_.add_routine({data_, kBreakRoutine}, "LINUX.COM int 23h", [](pc::Machine&, pc::Cpu&) {});
+    pc::Cpu vector = ah(kDosSetVector);
+    vector.set_al(kCtrlBreakVector);
+    vector.ds = data_;
+    vector.dx = kBreakRoutine;
+    call(kIntDos, vector);
+}
+
+void PtyShell::follow_rows() {
+    pc::bios::VideoState v = pc::bios::video_state(m_);
+    if (!v.text || v.rows == screen_->rows()) return;
+    screen_->resize(v.rows);
+    child_->set_size(v.rows, kPtyColumns);
+}
+
+void PtyShell::draw() {
+    pc::bios::VideoState v = pc::bios::video_state(m_);
+    auto [first, last] = screen_->take_damage();
+    if (!v.text || v.columns != kPtyColumns) return;
+    last = std::min(last, v.rows);
+    pc::Memory& mem = m_.memory();
+    const uint32_t base = pc::linear(v.segment, v.page_offset);
+    for (int r = first; r < last; ++r)
+        for (int c = 0; c < kPtyColumns; ++c) {
+            PcCell cell = screen_->cell(r, c);
+            uint32_t at = base + uint32_t(r * kPtyColumns + c) * 2;
+            mem.write8(at, cell.ch);
+            mem.write8(at + 1, cell.attr);
+        }
+    int row = std::min(screen_->cursor_row(), v.rows - 1), column = screen_->cursor_column();
+    if (row != v.cursor_row || column != v.cursor_column || row != cursor_row_ || column != cursor_column_) {
+        pc::Cpu c = ah(kVideoSetCursor);
+        c.set_bh(pc::BiosData::at(mem).active_page);
+        c.set_dh(uint8_t(row));
+        c.set_dl(uint8_t(column));
+        call(kIntVideo, c);
+        cursor_row_ = row;
+        cursor_column_ = column;
+    }
+    if (cursor_shown_ != screen_->cursor_visible()) {
+        cursor_shown_ = screen_->cursor_visible();
+        pc::Cpu c = ah(kVideoSetShape);
+        c.cx = *cursor_shown_ ? cursor_shape_ : kHiddenCursor;
+        call(kIntVideo, c);
+    }
+}
+
+void PtyShell::read_keys() {
+    for (;;) {
+        pc::Cpu check = call(kIntKeyboard, ah(kKeyCheck));
+        if (check.zero()) return;
+        pc::Cpu key = call(kIntKeyboard, ah(kKeyRead));
+        pc::Cpu flags = call(kIntKeyboard, ah(kKeyShiftFlags));
+        screen_->key(PcKey{key.ax, flags.al()}, child_->interrupt_char());
+    }
+}
+
+int PtyShell::run() {
+    take_memory_and_break();
+    std::string shell, path;
+    std::vector<std::string> env = child_environment(m_.config(), shell, path);
+    std::vector<std::string> argv = shell_argv(shell, command_tail(), path);
+
+    pc::bios::VideoState v = pc::bios::video_state(m_);
+    if (!v.text || v.columns != kPtyColumns) {
+        pc::Cpu mode = ah(kVideoSetMode);
+        mode.set_al(kColourTextMode);
+        call(kIntVideo, mode);
+        v = pc::bios::video_state(m_);
+    }
+    cursor_shape_ = v.cursor_visible ? v.cursor_shape : uint16_t(0x0607);
+
+    std::string error;
+    child_ = PtyChild::start(argv, env, v.rows, kPtyColumns, error);
+    if (!child_) {
+        print_error("LINUX.COM: " + error + "\r\n");
+        return kExitNoTerminal;
+    }
+    screen_ = std::make_unique<PtyScreen>(v.rows, [this](std::string_view bytes) { child_->write(bytes); });
+    std::vector<PcCell> found(size_t(v.rows) * kPtyColumns);
+    const uint32_t base = pc::linear(v.segment, v.page_offset);
+    for (size_t i = 0; i < found.size(); ++i)
+        found[i] = {m_.memory().read8(base + uint32_t(i) * 2), m_.memory().read8(base + uint32_t(i) * 2 + 1)};
+    screen_->preload(found.data(), v.rows, v.cursor_row, v.cursor_column);
+
+    PtyChild* child = &*child_;
+    terminal_ = m_.add_event_source(child->terminal_fd(), [child] { return child->quiet(); });
+    sources_.push_back(terminal_);
+    if (child->process_fd() >= 0) {
+        process_ = m_.add_event_source(child->process_fd(), [] { return true; });
+        sources_.push_back(process_);
+    }
+
+    bool terminal_open = true;
+    for (;;) {
+        follow_rows();
+        bool busy = false;
+        if (terminal_open) {
+            bool closed = false;
+            std::string out = child->read_output(kReadChunk, closed);
+            if (!out.empty()) {
+                screen_->feed(out);
+                busy = out.size() >= kReadChunk;
+            }
+            if (closed) {
+                terminal_open = false;
+                m_.remove_event_source(terminal_);
+            }
+            if (!busy) terminal_->ready = false;
+        }
+        draw();
+        if (std::optional<int> code = child->exited()) {
+            bool closed = false;
+            for (std::string out; terminal_open && !(out = child->read_output(kReadChunk, closed)).empty();)
+                screen_->feed(out);
+            draw();
+            if (!screen_->cursor_visible()) {
+                pc::Cpu c = ah(kVideoSetShape);
+                c.cx = cursor_shape_;
+                call(kIntVideo, c);
+            }
+            return *code & 0xFF;
+        }
+        if (process_) process_->ready = false;
+        read_keys();
+        child->flush();  // what the child does not take now is tried again at the next wake
+        if (!busy) m_.halt_for_events();
+    }
+}
+
+void pty_shell_entry(pc::Machine& m, pc::Cpu& cpu) {
+    int code = 0;
+    {
+        PtyShell shell(m, cpu.ds);
+        code = shell.run();
+    }
+    pc::Cpu exit;
+    exit.set_ah(kDosExit);
+    exit.set_al(uint8_t(code));
+    m.interrupt(kIntDos, exit);
+}
+
+}  // namespace
+
+void register_pty_shell(pc::Machine& m) { pc::dos::register_program(m, kPtyShellName, pty_shell_entry, kImageParagraphs); }
+
+}  // namespace host
