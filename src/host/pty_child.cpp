@@ -150,8 +150,8 @@ std::vector<std::string> shell_argv(const std::string& shell, const std::string&
 }
 
 std::optional<PtyChild> PtyChild::start(const std::vector<std::string>& argv,
-                                        const std::vector<std::string>& environment, int rows, int columns,
-                                        std::string& error) {
+                                        const std::vector<std::string>& environment, const std::string& cwd,
+                                        int rows, int columns, std::string& error) {
     if (argv.empty()) {
         error = "no program to run";
         return std::nullopt;
@@ -188,6 +188,9 @@ std::optional<PtyChild> PtyChild::start(const std::vector<std::string>& argv,
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int s = 1; s < NSIG; ++s) signal(s, SIG_DFL);
+        if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
+            // A directory that went away: the program starts where orvex runs, as a shell would.
+        }
         execve(program.c_str(), args.data(), env.data());
         _exit(kExecFailed);
     }

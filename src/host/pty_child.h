@@ -29,12 +29,12 @@ std::string resolve_command_word(const std::string& word, const std::string& pat
 class PtyChild {
 public:
     // Starts argv[0] (found on PATH of `environment` when it has no '/') in a new pseudo-terminal of
-    // `rows` × `columns` with `environment` (NAME=VALUE) in the working directory of this process.
+    // `rows` × `columns` with `environment` (NAME=VALUE) in directory `cwd` (empty: this process's).
     // Nothing when the terminal cannot be had; `error` says why. A program that cannot be executed
     // ends at once with exit code 127, as a shell reports it.
     static std::optional<PtyChild> start(const std::vector<std::string>& argv,
-                                         const std::vector<std::string>& environment, int rows, int columns,
-                                         std::string& error);
+                                         const std::vector<std::string>& environment, const std::string& cwd,
+                                         int rows, int columns, std::string& error);
     PtyChild(PtyChild&& other) noexcept { *this = std::move(other); }
     PtyChild& operator=(PtyChild&& other) noexcept;
     PtyChild(const PtyChild&) = delete;

@@ -270,7 +270,7 @@ void PtyScreen::key(PcKey k, uint8_t interrupt_char) {
     }
     if (scan == kScanGreyEnter) {  // keypad Enter and keypad / on the enhanced read
         if (ch == kReturn) return named(VTERM_KEY_ENTER, kNone);
-        if (ch == kLineFeed) return named(VTERM_KEY_ENTER, kCtrl);
+        if (ch == kLineFeed) return send_("\n");
         return vterm_keyboard_unichar(vt_, ch, VTERM_MOD_NONE);
     }
     if (ch == 0 || (ch == kGrey && scan != 0)) {
@@ -291,7 +291,7 @@ void PtyScreen::key(PcKey k, uint8_t interrupt_char) {
     if (ch == kDelete && scan == kScanBackspace) return named(VTERM_KEY_BACKSPACE, kCtrl);
     if (ch == kTab && scan == kScanTab) return named(VTERM_KEY_TAB, kNone);
     if (ch == kReturn && scan == kScanEnter) return named(VTERM_KEY_ENTER, kNone);
-    if (ch == kLineFeed && scan == kScanEnter) return named(VTERM_KEY_ENTER, kCtrl);
+    if (ch == kLineFeed && scan == kScanEnter) return send_("\n");  // Ctrl-Enter, as xterm sends it
     if (ch < 0x80) return vterm_keyboard_unichar(vt_, ch, VTERM_MOD_NONE);  // text and Ctrl-letters
     vterm_keyboard_unichar(vt_, uint32_t(pc::cp437::to_unicode(ch)), VTERM_MOD_NONE);
 }

@@ -204,7 +204,7 @@ int PtyShell::run() {
     cursor_shape_ = v.cursor_visible ? v.cursor_shape : uint16_t(0x0607);
 
     std::string error;
-    child_ = PtyChild::start(argv, env, v.rows, kPtyColumns, error);
+    child_ = PtyChild::start(argv, env, m_.config().host_cwd, v.rows, kPtyColumns, error);
     if (!child_) {
         print_error("LINUX.COM: " + error + "\r\n");
         return kExitNoTerminal;

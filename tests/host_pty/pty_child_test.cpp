@@ -1,0 +1,119 @@
+// What the pty shell runs for a command tail, and the command word found again on PATH; a child in
+// a pseudo-terminal, its output, its quiet state and its end.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "host/pty_child.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char t[] = "/tmp/orvex-pty-XXXXXX";
+        path = mkdtemp(t);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    void program(const std::string& name) {
+        std::ofstream(path / name) << "#!/bin/sh\n";
+        fs::permissions(path / name, fs::perms::owner_all);
+    }
+};
+
+TEST(PtyChild, TheCommandWordIsFoundOnPathIgnoringCase) {
+    TempDir a, b;
+    a.program("tar");
+    a.program("Mixed");
+    b.program("TAR");
+    b.program("zip");
+    std::ofstream(b.path / "plain") << "not executable\n";
+    const std::string path = a.path.string() + ":" + b.path.string();
+    struct Case {
+        std::string word, found;
+    };
+    const Case cases[] = {
+        {"TAR", "tar"},  // the first directory that has it, case aside
+        {"tar", "tar"},   {"ZIP", "zip"},   {"MIXED", "Mixed"}, {"PLAIN", "plain"},  // not a program: lower-cased
+        {"EXIT", "exit"}, {"Nothere", "Nothere"}, {"./TAR", "./TAR"}, {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(resolve_command_word(c.word, path), c.found) << c.word;
+}
+
+TEST(PtyChild, TheTailChoosesAnInteractiveShellOrOneCommand) {
+    TempDir d;
+    d.program("ls");
+    const std::string path = d.path.string();
+    using V = std::vector<std::string>;
+    EXPECT_EQ(shell_argv("/bin/bash", " ", path), V{"/bin/bash"});
+    EXPECT_EQ(shell_argv("/bin/bash", "", path), V{"/bin/bash"});
+    EXPECT_EQ(shell_argv("/bin/bash", " /c LS -l /tmp", path), (V{"/bin/bash", "-c", "ls -l /tmp"}));
+    EXPECT_EQ(shell_argv("/bin/sh", " /C DIR /W", path), (V{"/bin/sh", "-c", "dir /W"}));
+    EXPECT_EQ(shell_argv("/bin/sh", " /c", path), V{"/bin/sh"});
+    EXPECT_EQ(shell_argv("/bin/sh", " /cx", path), V{"/bin/sh"});
+}
+
+// Waits until `done` holds, reading the child's output meanwhile; false after 20 s.
+bool wait_for(PtyChild& child, std::string& out, const std::function<bool()>& done) {
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         std::chrono::steady_clock::now() < until;) {
+        bool closed = false;
+        out += child.read_output(4096, closed);
+        if (done()) return true;
+        pollfd p{child.terminal_fd(), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    return false;
+}
+
+TEST(PtyChild, RunsInATerminalOfItsSizeAndGoesQuietWhenItWaits) {
+    std::string error;
+    auto child = PtyChild::start({"/bin/sh"}, {"PATH=/usr/bin:/bin", "PS1=$ "}, "", 30, 80, error);
+    ASSERT_TRUE(child) << error;
+    std::string out;
+    ASSERT_TRUE(wait_for(*child, out, [&] { return out.find("$ ") != std::string::npos && child->quiet(); }));
+    child->write("stty size; echo done\r");
+    ASSERT_TRUE(wait_for(*child, out, [&] { return out.find("done\r\n$ ") != std::string::npos; })) << out;
+    EXPECT_NE(out.find("30 80"), std::string::npos);
+    child->set_size(43, 80);
+    child->write("stty size\r");
+    ASSERT_TRUE(wait_for(*child, out, [&] { return out.find("43 80") != std::string::npos; })) << out;
+    EXPECT_EQ(child->interrupt_char(), 0x03);
+
+    child->write("sleep 30\r");
+    ASSERT_TRUE(wait_for(*child, out, [&] { return out.find("sleep 30\r\n") != std::string::npos; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(child->quiet());  // it sleeps, but not on its terminal
+    child->write("\x03");          // the interrupt character ends the sleep
+    child->write("exit 7\r");
+    ASSERT_TRUE(wait_for(*child, out, [&] { return child->exited().has_value(); })) << out;
+    EXPECT_EQ(*child->exited(), 7);
+}
+
+TEST(PtyChild, AProgramThatCannotRunEndsWith127AndNothingIsLeftBehind) {
+    std::string error;
+    auto child = PtyChild::start({"/nonexistent/program"}, {}, "", 25, 80, error);
+    ASSERT_TRUE(child) << error;
+    std::string out;
+    ASSERT_TRUE(wait_for(*child, out, [&] { return child->exited().has_value(); }));
+    EXPECT_EQ(*child->exited(), 127);
+
+    auto sleeper = PtyChild::start({"/bin/sleep", "60"}, {}, "/", 25, 80, error);
+    ASSERT_TRUE(sleeper);
+    pid_t pid = sleeper->pid();
+    sleeper.reset();  // the destructor ends and reaps it
+    EXPECT_NE(kill(pid, 0), 0);
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,177 @@
+// LINUX.COM headless over real shells: what a typed command prints lands in video memory with its
+// colours, a full-screen child comes and goes, the child's terminal follows the PC's rows, and the
+// program's exit code is the child's. Each run waits for the child to go quiet before the next key,
+// so nothing here sleeps for timing.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/boot.h"
+#include "host/dump.h"
+#include "host/headless.h"
+#include "host/key_script.h"
+#include "host/options.h"
+#include "host/pty_shell.h"
+#include "host/script_host.h"
+#include "pc/bios/bios.h"
+#include "pc/dos/dos.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string screen, attrs;
+    std::vector<std::string> rows() const {
+        std::vector<std::string> out;
+        std::istringstream s(screen);
+        for (std::string line; std::getline(s, line);) out.push_back(line.substr(0, line.find_last_not_of(' ') + 1));
+        return out;
+    }
+    bool shows(const std::string& row_text) const {
+        for (const std::string& r : rows())
+            if (r == row_text) return true;
+        return false;
+    }
+};
+
+class PtyShellRun : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char t[] = "/tmp/orvex-ptyshell-XXXXXX";
+        dir = mkdtemp(t);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    void script(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << "#!/bin/sh\n" << text;
+        fs::permissions(dir / name, fs::perms::owner_all);
+    }
+
+    // Runs LINUX.COM with `tail` and the key script over `shell`. `resize_after`: the PC's rows
+    // become `rows` once that many script steps have been delivered.
+    Outcome run(const std::string& shell, const std::string& tail, const std::string& keys, int resize_after = -1,
+            int rows = 0) {
+        HostEnvironment env;
+        env.cwd = dir.string();
+        env.variables = {{"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
+                         {"HOME", dir.string()}, {"SHELL", shell}, {"PS1", "$ "}, {"LANG", "C.UTF-8"}};
+        std::vector<std::string> args = {"--headless", "--program", kPtyShellName};
+        std::istringstream words(tail);
+        for (std::string w; words >> w;) args.push_back(w);
+        ParsedOptions parsed = parse_host_options(args, env);
+        EXPECT_TRUE(parsed.ok()) << parsed.error;
+        KeyScript ks = parse_key_script(keys);
+        EXPECT_TRUE(ks.ok()) << ks.error;
+
+        class ResizingHost : public ScriptHost {
+        public:
+            ResizingHost(std::vector<ScriptStep> steps, std::ostream& out, int after, int rows)
+                : ScriptHost(std::move(steps), out), after_(after), rows_(rows) {}
+            void input_point(pc::Machine& m, pc::InputPoint p) override {
+                ScriptHost::input_point(m, p);
+                if (after_ >= 0 && int(delivered()) >= after_) {
+                    after_ = -1;
+                    pc::bios::set_text_rows(m, rows_);
+                }
+            }
+
+        private:
+            int after_, rows_;
+        };
+        std::ostringstream console;
+        auto m = make_machine(parsed.options, pc::ClockMode::headless);
+        ResizingHost host(std::move(ks.steps), console, resize_after, rows);
+        m->set_host(&host);
+        Outcome r;
+        try {
+            boot_machine(*m);
+            register_pty_shell(*m);
+            r.status = pc::dos::run_program(*m, parsed.options.program, parsed.options.tail);
+        } catch (const pc::InputExhausted&) {
+            r.status = kExitInputRanOut;
+        }
+        pc::bios::VideoState v = pc::bios::video_state(*m);
+        r.screen = screen_dump(m->memory(), v);
+        r.attrs = attrs_dump(m->memory(), v);
+        return r;
+    }
+};
+
+TEST_F(PtyShellRun, ATypedCommandsOutputIsOnTheScreenOverShAndBash) {
+    for (const char* shell : {"/bin/sh", "/bin/bash"}) {
+        Outcome r = run(shell, "", "text:echo Space text:hello Space text:world Enter");
+        EXPECT_EQ(r.status, kExitInputRanOut) << shell;
+        EXPECT_TRUE(r.shows("hello world")) << shell << "\n" << r.screen;
+        Outcome done = run(shell, "", "text:exit Space text:4 Enter");
+        EXPECT_EQ(done.status, 4) << shell;
+    }
+}
+
+TEST_F(PtyShellRun, TheExitCodeIsTheChilds) {
+    script("killed.sh", "kill -TERM $$\n");
+    struct Case {
+        std::string tail;
+        int status;
+    };
+    const Case cases[] = {
+        {"/c EXIT 3", 3}, {"/c TRUE", 0}, {"/c FALSE", 1}, {"/c NOSUCHCOMMAND", 127},
+        {"/c " + (dir / "killed.sh").string(), 128 + 15},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run("/bin/sh", c.tail, "").status, c.status) << c.tail;
+}
+
+TEST_F(PtyShellRun, OneCommandRunsThroughTheShellWithItsWordFoundOnPath) {
+    std::ofstream(dir / "listed.txt") << "x\n";
+    Outcome r = run("/bin/bash", "/c LS -1 " + dir.string(), "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.shows("listed.txt")) << r.screen;
+}
+
+TEST_F(PtyShellRun, ColoursAndGlyphsReachVideoMemory) {
+    script("paint.sh", "printf '\\033[1;31mRED\\033[0m \\033[30;47mINV\\033[0m \\342\\225\\224\\342\\226\\210\\n'\n");
+    Outcome r = run("/bin/bash", "/c " + (dir / "paint.sh").string(), "");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.rows()[0], "RED INV \xE2\x95\x94\xE2\x96\x88");  // the dump is UTF-8 of code page 437
+    std::istringstream attrs(r.attrs);
+    std::string first;
+    std::getline(attrs, first);
+    EXPECT_EQ(first.substr(0, 16), "0C0C0C0770707007");
+}
+
+TEST_F(PtyShellRun, AFullScreenChildComesAndGoes) {
+    std::ofstream f(dir / "lines.txt");
+    for (int i = 1; i <= 100; ++i) f << "line " << i << "\n";
+    f.close();
+    Outcome inside = run("/bin/bash", "", "text:echo Space text:before Enter text:less Space text:lines.txt Enter");
+    EXPECT_TRUE(inside.shows("line 1")) << inside.screen;
+    EXPECT_TRUE(inside.shows("line 24")) << inside.screen;
+    EXPECT_FALSE(inside.shows("before"));
+    Outcome paged = run("/bin/bash", "", "text:less Space text:lines.txt Enter Space");
+    EXPECT_TRUE(paged.shows("line 30")) << paged.screen;
+    Outcome after = run("/bin/bash", "", "text:echo Space text:before Enter text:less Space text:lines.txt Enter q");
+    EXPECT_TRUE(after.shows("before")) << after.screen;
+    EXPECT_FALSE(after.shows("line 1")) << after.screen;
+}
+
+TEST_F(PtyShellRun, TheChildsTerminalFollowsThePcsRows) {
+    Outcome r = run("/bin/sh", "", "text:stty Space text:size Enter", 0, 43);
+    EXPECT_TRUE(r.shows("43 80")) << r.screen;
+    EXPECT_EQ(r.rows().size(), 43u);
+}
+
+TEST_F(PtyShellRun, CtrlCInterruptsTheChild) {
+    Outcome r = run("/bin/sh", "", "text:cat Enter text:abc Enter Ctrl-C text:echo Space text:after Enter");
+    EXPECT_TRUE(r.shows("abc")) << r.screen;
+    EXPECT_TRUE(r.shows("after")) << r.screen;
+}
+
+}  // namespace
+}  // namespace host
