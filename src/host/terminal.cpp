@@ -58,6 +58,7 @@ constexpr uint64_t kTakeoverInterval = 10'000'000;  // virtual time between look
 constexpr int kEscapeWaitMs = 25;
 constexpr int kMinRows = 25, kMaxRows = 50;
 constexpr int kMdaCharHeight = 14, kCgaCharHeight = 8;
+constexpr char kLineFeed = '\n', kCarriageReturn = '\r';
 
 // --- signals: handlers only set flags and wake the poll through a pipe
 volatile sig_atomic_t g_stop_signal = 0;
@@ -250,6 +251,7 @@ private:
     Frame last_frame_;
     bool have_last_frame_ = false;
     int wanted_rows_ = 0;
+    size_t typeahead_ = 0;  // bytes typed before the terminal was taken, still to be read
 };
 
 // DOS text is written as the teletype moves: a line feed goes down without returning.
@@ -267,7 +269,7 @@ bool TerminalHost::open_input(std::string& error) {
                 "to run without one)";
         return false;
     }
-    if (tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
+    if (!g_have_termios && tcgetattr(STDIN_FILENO, &g_saved_termios) == 0) g_have_termios = true;
     key_context_.interrupt_char = g_have_termios ? g_saved_termios.c_cc[VINTR] : 0x03;
     if (key_context_.interrupt_char == _POSIX_VDISABLE) key_context_.interrupt_char = 0;
 
@@ -286,6 +288,9 @@ bool TerminalHost::open_input(std::string& error) {
     termkey_set_waittime(tk_, kEscapeWaitMs);
     termkey_set_canonflags(tk_, termkey_get_canonflags(tk_) | TERMKEY_CANON_DELBS);
     output_as_teletype();
+    // What was typed before the terminal was ours waits in its queue, cooked: Enter became a line feed.
+    int queued = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &queued) == 0 && queued > 0) typeahead_ = size_t(queued);
     int lines = 0, columns = 0;
     if (terminal_size(lines, columns)) wanted_rows_ = std::clamp(lines, kMinRows, kMaxRows);
     return true;
@@ -467,6 +472,9 @@ void TerminalHost::read_terminal() {
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n == 0) throw TerminalStop{SIGHUP};
     if (n < 0) return;  // EINTR or EAGAIN: poll again
+    // In the typeahead a line feed is the Enter key that the terminal's cooked mode turned into one.
+    for (ssize_t i = 0; i < n && typeahead_ > 0; ++i, --typeahead_)
+        if (buf[i] == kLineFeed) buf[i] = kCarriageReturn;
     const std::string bytes = csi_filter_.feed(buf, size_t(n));
     if (!bytes.empty()) termkey_push_bytes(tk_, bytes.data(), bytes.size());
 }
@@ -671,7 +679,18 @@ void TerminalHost::finish(bool cut_short) {
 
 int run_terminal(const HostOptions& options) { return run_terminal(options, register_programs); }
 
+// Keys typed from now until the terminal is taken are not echoed over what the shell showed: echo
+// goes off first of all, before the machine is even made. The modes found are kept for every way out.
+void hold_typeahead() {
+    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) return;
+    g_have_termios = true;
+    termios t = g_saved_termios;
+    t.c_lflag &= tcflag_t(~(ECHO | ECHONL));
+    tcsetattr(STDIN_FILENO, TCSANOW, &t);
+}
+
 int run_terminal(const HostOptions& options, const ProgramSetup& setup) {
+    hold_typeahead();
     std::setlocale(LC_ALL, "");
     bool follow_rows = !options.rows_given && (options.machine.adapter == pc::Adapter::ega ||
                                                options.machine.adapter == pc::Adapter::vga);

@@ -320,6 +320,18 @@ TEST_F(EngineE2E, ResizeLaysTheWindowOutAgainAtOnce) {
     expect_terminal_restored(t);
 }
 
+TEST_F(EngineE2E, KeysTypedBeforeTheStartAreKeptAndEnterIsEnter) {
+    // Down and Enter typed while the shell still has the terminal (cooked, echo off so that the test
+    // can tell): Enter waits in the queue as a line feed, and must still follow the link.
+    Tmux t(80, 25, "stty -echo; while [ ! -e \"$DIR/go\" ]; do sleep 0.05; done; stty echo; " + engine("/Q"));
+    t.keys("Down Enter");
+    std::ofstream(t.dir() / "go").put('\n');
+    ASSERT_TRUE(t.wait_for(" More ↓ ")) << t.screen();
+    expect_frame(t.rows(), 25, "Long");
+    t.keys("F9");
+    expect_terminal_restored(t);
+}
+
 TEST_F(EngineE2E, StartedIn50RowsTheWindowFillsThem) {
     Tmux t(80, 50, engine("/Q"));
     ASSERT_TRUE(main_menu_shown(t)) << t.screen();
