@@ -312,8 +312,9 @@ TEST_F(EngineE2E, ResizeLaysTheWindowOutAgainAtOnce) {
     EXPECT_NE(t.screen().find("Written from scratch"), std::string::npos) << t.screen();
     t.keys("Escape");
     ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+        // The box gone, so that F9 does not follow Esc at once (the two would read as Alt-F9).
         return r.size() == 25 && r[3].find("Long line 15") != std::string::npos &&
-               r[23].find("Long line 35") != std::string::npos;
+               r[23].find("Long line 35") != std::string::npos && r[11].find("Written") == std::string::npos;
     })) << t.screen();
     expect_frame(t.rows(), 25, "Long");
     t.keys("F9");
