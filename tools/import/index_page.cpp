@@ -11,7 +11,6 @@ namespace {
 
 constexpr size_t kColumnWidth = 26;       // three columns across the 78-cell page
 constexpr size_t kFirstColumn = 1;
-constexpr size_t kMaxEntryCells = 76;
 constexpr size_t kMaxIndexLines = 1000;   // below the 1,023 lines a link record can name
 constexpr size_t kEntryOverhead = 5 + 3;  // a link record and the blanks around the entry
 constexpr size_t kTitleRows = 20;         // rows above the engine's lines on the title page
@@ -22,7 +21,7 @@ std::string first_word(const std::string& upper) { return upper.substr(0, upper.
 }  // namespace
 
 IndexPage build_index_page(std::vector<IndexEntry> entries, const std::function<bool(const std::string&)>& has_key,
-                           size_t budget_bytes) {
+                           size_t budget_bytes, size_t max_cells) {
     IndexPage page;
     struct Candidate {
         IndexEntry entry;
@@ -35,11 +34,13 @@ IndexPage build_index_page(std::vector<IndexEntry> entries, const std::function<
     for (IndexEntry& e : entries) {
         const size_t a = e.text.find_first_not_of(' ');
         if (a == std::string::npos || !has_key(e.key)) continue;
-        e.text = e.text.substr(a, e.text.find_last_not_of(' ') - a + 1).substr(0, kMaxEntryCells);
+        e.text = e.text.substr(a, e.text.find_last_not_of(' ') - a + 1).substr(0, max_cells);
+        while (!e.text.empty() && e.text.back() == ' ') e.text.pop_back();
         std::string up = ascii_upper(e.text);
         auto it = by_text.find(up);
         if (it != by_text.end()) {
             if (e.priority < candidates[it->second].entry.priority) candidates[it->second].entry = e;
+            ++page.shared;
             continue;
         }
         by_text.emplace(up, candidates.size());
@@ -60,9 +61,9 @@ IndexPage build_index_page(std::vector<IndexEntry> entries, const std::function<
     std::vector<Candidate> chosen;
     size_t bytes = 0, cells = 0;
     for (Candidate& c : candidates) {
-        const size_t span = (c.entry.text.size() + 2 + kColumnWidth - 1) / kColumnWidth;
+        const size_t span = index_grid_cells(c.entry.text.size());
         const size_t cost = c.entry.text.size() + kEntryOverhead;
-        if (bytes + cost > budget_bytes || (cells + span) / 3 >= kMaxIndexLines - 2) {
+        if (bytes + cost > budget_bytes || (cells + span) / kIndexGridColumns >= kMaxIndexLines - 2) {
             ++page.left_out;
             continue;
         }
@@ -103,6 +104,8 @@ IndexPage build_index_page(std::vector<IndexEntry> entries, const std::function<
     }
     return page;
 }
+
+size_t index_grid_cells(size_t length) { return (length + 2 + kColumnWidth - 1) / kColumnWidth; }
 
 std::vector<Line> title_page(const std::string& name, const std::vector<std::string>& lines, Tally& tally) {
     std::vector<Line> out(2);

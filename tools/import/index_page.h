@@ -26,11 +26,21 @@ struct IndexPage {
     std::vector<Line> lines;
     size_t entries = 0;   // entries on the page
     size_t left_out = 0;  // distinct entries that did not fit
+    size_t shared = 0;    // entries cut to max_cells that equal an entry before them
 };
 
-// Builds the index page from entries whose key has_key accepts.
+// The engine compares at most this many characters of a word with an index entry, so an entry needs
+// no more to be found.
+constexpr size_t kLookupChars = 31;
+
+// Builds the index page from entries whose key has_key accepts, each shown with at most max_cells
+// characters; entries equal after the cut stand once (the first, or the one of lowest priority).
 IndexPage build_index_page(std::vector<IndexEntry> entries, const std::function<bool(const std::string&)>& has_key,
-                           size_t budget_bytes = 27000);
+                           size_t budget_bytes = 27000, size_t max_cells = 76);
+
+// The cells one entry of `length` characters takes in the index page's grid, and the rows per page.
+size_t index_grid_cells(size_t length);
+constexpr size_t kIndexGridColumns = 3;
 
 // A title page: the name centred near the top, under it the given UTF-8 lines centred, all within the
 // rows the engine leaves to the page.

@@ -18,7 +18,8 @@ namespace oximport {
 namespace {
 
 constexpr size_t kReservedTopics = 48;     // title, index, menu and the section pages' parts
-constexpr size_t kIndexEntryCost = 8;      // a link record and the blanks around a name
+constexpr size_t kIndexEntryCost = 9;      // a link record, the blanks around a name, a line end
+constexpr size_t kMaxIndexRows = 990;      // index rows a manual may fill (links stand on rows 0-1023)
 constexpr size_t kMaxRangePrefix = 12;     // letters of a page name in a manual's name
 constexpr size_t kListNameColumn = 1;
 constexpr size_t kListDescriptionColumn = 24;
@@ -46,11 +47,16 @@ struct Group {
 
 std::string name_cost_key(const std::string& alias) { return alias.substr(0, alias.rfind('(')); }
 
-size_t names_cost(const ManInput& in) {
-    size_t c = 0;
-    for (const std::string& n : in.converted.names) c += n.size() + kIndexEntryCost;
-    for (const std::string& a : in.page.aliases) c += name_cost_key(a).size() + kIndexEntryCost;
-    return c;
+// What a page's names add to the index page: raw bytes (compression only makes them fewer) and cells.
+void names_cost(const ManInput& in, size_t& bytes, size_t& cells) {
+    bytes = cells = 0;
+    auto add = [&](const std::string& n) {
+        const size_t length = std::min(n.size(), kLookupChars);
+        bytes += length + kIndexEntryCost;
+        cells += index_grid_cells(length);
+    };
+    for (const std::string& n : in.converted.names) add(n);
+    for (const std::string& a : in.page.aliases) add(name_cost_key(a));
 }
 
 // The label of a section's pages in a manual: "" when the manual has them all, else "(a-f)".
@@ -132,8 +138,11 @@ OutputManual build_manual(const std::vector<ManInput>& pages, const Group& g, co
             for (const PendingLink& k : l.links)
                 if (draft.has_key(k.key)) ++links_made;
 
-    IndexPage index = build_index_page(entries, [&](const std::string& k) { return draft.has_key(k); }, 1u << 30);
+    // Names cut to what a look-up reads: the packing below kept the page within its record.
+    IndexPage index =
+        build_index_page(entries, [&](const std::string& k) { return draft.has_key(k); }, 1u << 30, kLookupChars);
     tally.index_overflow += index.left_out;
+    tally.index_shared += index.shared;
     draft.set_lines(1, std::move(index.lines));
 
     std::vector<Line> menu;
@@ -152,6 +161,7 @@ OutputManual build_manual(const std::vector<ManInput>& pages, const Group& g, co
     }
     menu.push_back({});
     menu.push_back(link_text_line(3, "Index of names", "\x02index"));
+    menu.push_back({});
     menu.push_back({" The other manuals of the conversion are in the Manual Selection Menu (F6).", {}, {}});
     draft.add_alias("\x02index", 1);
     draft.set_lines(2, std::move(menu));
@@ -170,17 +180,20 @@ OutputManual build_manual(const std::vector<ManInput>& pages, const Group& g, co
 std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, const PackLimits& limits, Tally& tally,
                                          size_t& links_made) {
     std::vector<Group> groups;
-    size_t topics = 0, index = 0;
+    size_t topics = 0, index = 0, cells = 0;
     for (size_t i = 0; i < pages.size(); ++i) {
         const size_t parts = split_starts(pages[i].converted.doc).size();
-        const size_t cost = names_cost(pages[i]);
-        if (groups.empty() || topics + parts + kReservedTopics > limits.max_topics || index + cost > limits.index_bytes) {
+        size_t bytes = 0, page_cells = 0;
+        names_cost(pages[i], bytes, page_cells);
+        if (groups.empty() || topics + parts + kReservedTopics > limits.max_topics || index + bytes > limits.index_bytes ||
+            (cells + page_cells) / kIndexGridColumns > kMaxIndexRows) {
             groups.push_back({i, i});
-            topics = index = 0;
+            topics = index = cells = 0;
         }
         groups.back().last = i + 1;
         topics += parts;
-        index += cost;
+        index += bytes;
+        cells += page_cells;
     }
     std::vector<OutputManual> out;
     std::map<std::string, int> used_names;

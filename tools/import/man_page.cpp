@@ -61,8 +61,7 @@ Line to_line(const std::vector<Cell>& cells, Tally& tally) {
             if (!l.marks.empty() && l.marks.back().colour == c.attr && l.marks.back().column + l.marks.back().length == col)
                 ++l.marks.back().length;
             else if (!l.marks.empty() && l.marks.back().colour == c.attr &&
-                     l.marks.back().column + l.marks.back().length + 1 == col && l.text[col - 1] == ' ' &&
-                     i > 0 && cells[i - 1].attr == c.attr)
+                     l.marks.back().column + l.marks.back().length + 1 == col && l.text[col - 1] == ' ')
                 l.marks.back().length += 2;  // a blank inside a bold phrase stays in its hilite
             else
                 l.marks.push_back({col, 1, c.attr});

@@ -15,6 +15,7 @@ void print_tally_summary(const Tally& t) {
     line(t.wrapped_lines, "lines over 78 columns wrapped");
     line(t.long_links, "link texts over 64 characters linked on their first 64");
     line(t.index_overflow, "index entries left out of a full look-up index (their topics are kept)");
+    line(t.index_shared, "index entries alike in the characters a look-up reads, listed once");
     line(t.hilites_dropped, "hilites beyond the 255 a page holds, shown plain");
 }
 

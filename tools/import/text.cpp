@@ -43,6 +43,7 @@ void Tally::add(const Tally& o) {
     wrapped_lines += o.wrapped_lines;
     long_links += o.long_links;
     index_overflow += o.index_overflow;
+    index_shared += o.index_shared;
     hilites_dropped += o.hilites_dropped;
 }
 

@@ -19,6 +19,7 @@ struct Tally {
     size_t wrapped_lines = 0;   // lines over 78 cells wrapped onto the next line
     size_t long_links = 0;      // link texts over 64 cells, linked on their first 64 only
     size_t index_overflow = 0;  // index entries left out of a full look-up index page
+    size_t index_shared = 0;    // names alike in the 31 characters a look-up reads, listed once
     size_t hilites_dropped = 0; // hilites beyond what a page record holds
 
     void add(const Tally& o);
