@@ -9,7 +9,7 @@ namespace oximport {
 
 namespace {
 
-constexpr size_t kColumnWidth = 26;       // three columns across the 78-cell page
+constexpr size_t kColumnWidth = 13;       // six columns across the 78-cell page; a name takes as many as it needs
 constexpr size_t kFirstColumn = 1;
 constexpr size_t kMaxIndexLines = 1000;   // below the 1,023 lines a link record can name
 constexpr size_t kEntryOverhead = 5 + 3;  // a link record and the blanks around the entry

@@ -40,7 +40,7 @@ IndexPage build_index_page(std::vector<IndexEntry> entries, const std::function<
 
 // The cells one entry of `length` characters takes in the index page's grid, and the rows per page.
 size_t index_grid_cells(size_t length);
-constexpr size_t kIndexGridColumns = 3;
+constexpr size_t kIndexGridColumns = 6;
 
 // A title page: the name centred near the top, under it the given UTF-8 lines centred, all within the
 // rows the engine leaves to the page.

@@ -8,6 +8,8 @@
 #include <map>
 #include <thread>
 
+#include "ox/writer.h"
+
 #include "import/index_page.h"
 #include "import/progress.h"
 #include "import/source_file.h"
@@ -18,7 +20,7 @@ namespace oximport {
 namespace {
 
 constexpr size_t kReservedTopics = 48;     // title, index, menu and the section pages' parts
-constexpr size_t kIndexEntryCost = 9;      // a link record, the blanks around a name, a line end
+constexpr size_t kIndexEntryCost = 8;      // a link record, the blanks between names, a line end
 constexpr size_t kMaxIndexRows = 990;      // index rows a manual may fill (links stand on rows 0-1023)
 constexpr size_t kMaxRangePrefix = 12;     // letters of a page name in a manual's name
 constexpr size_t kListNameColumn = 1;
@@ -47,12 +49,30 @@ struct Group {
 
 std::string name_cost_key(const std::string& alias) { return alias.substr(0, alias.rfind('(')); }
 
+// What a name may take once compressed: a run of letters and digits of four or more, a likely
+// dictionary word, two bytes; everything else a byte. An estimate that can be too low: the writer
+// has the last word (pack_man_pages).
+size_t compressed_estimate(const std::string& s) {
+    constexpr size_t kWordRun = 4, kWordCode = 2;
+    size_t bytes = 0, run = 0;
+    for (char c : s + " ") {
+        if (std::isalnum(static_cast<unsigned char>(c))) {
+            ++run;
+            continue;
+        }
+        bytes += run >= kWordRun ? kWordCode : run;
+        run = 0;
+        ++bytes;
+    }
+    return bytes - 1;
+}
+
 // What a page's names add to the index page: raw bytes (compression only makes them fewer) and cells.
 void names_cost(const ManInput& in, size_t& bytes, size_t& cells) {
     bytes = cells = 0;
     auto add = [&](const std::string& n) {
         const size_t length = std::min(n.size(), kLookupChars);
-        bytes += length + kIndexEntryCost;
+        bytes += compressed_estimate(n.substr(0, length)) + kIndexEntryCost;
         cells += index_grid_cells(length);
     };
     for (const std::string& n : in.converted.names) add(n);
@@ -179,6 +199,7 @@ OutputManual build_manual(const std::vector<ManInput>& pages, const Group& g, co
 
 std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, const PackLimits& limits, Tally& tally,
                                          size_t& links_made) {
+    // First plan: fill each manual up to the limits by estimate.
     std::vector<Group> groups;
     size_t topics = 0, index = 0, cells = 0;
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -195,10 +216,17 @@ std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, con
         index += bytes;
         cells += page_cells;
     }
-    std::vector<OutputManual> out;
-    std::map<std::string, int> used_names;
-    for (size_t k = 0; k < groups.size(); ++k) {
-        const Group& g = groups[k];
+
+    // Then build and encode every manual; one the writer refuses (its index page compressed less
+    // than estimated) is split in two and both halves built again, until all are written.
+    struct Built {
+        OutputManual manual;
+        Tally tally;
+        size_t links = 0;
+        std::string errors;
+    };
+    std::map<std::pair<size_t, size_t>, Built> built;
+    auto name_of = [&](const Group& g) {
         std::string name = "Manual pages ";
         for (size_t i = g.first; i < g.last;) {
             size_t j = i;
@@ -208,11 +236,60 @@ std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, con
             name += pages[i].page.section + (label.empty() ? "" : " " + label);
             i = j;
         }
-        name = name.substr(0, ox::kMaxNameLength);
-        if (int n = ++used_names[name]; n > 1) name = name.substr(0, ox::kMaxNameLength - 4) + " #" + std::to_string(n);
+        return name.substr(0, ox::kMaxNameLength);
+    };
+    while (true) {
+        std::vector<std::thread> threads;
+        std::vector<std::pair<size_t, size_t>> fresh;
+        for (const Group& g : groups)
+            if (!built.count({g.first, g.last})) {
+                fresh.push_back({g.first, g.last});
+                built[{g.first, g.last}];
+            }
+        for (const auto& key : fresh)
+            threads.emplace_back([&, key] {
+                Built& b = built.at(key);
+                b.manual = build_manual(pages, {key.first, key.second}, name_of({key.first, key.second}), "", b.tally, b.links);
+                std::vector<ox::Diagnostic> diagnostics;
+                b.manual.bytes = ox::write_database(b.manual.manual, diagnostics);
+                for (const ox::Diagnostic& d : diagnostics)
+                    if (!d.warning) b.errors += "\n  " + d.message;
+            });
+        for (std::thread& t : threads) t.join();
+        std::vector<Group> next;
+        bool split = false;
+        for (const Group& g : groups) {
+            const Built& b = built.at({g.first, g.last});
+            if (b.manual.bytes.empty() && g.last - g.first > 1) {
+                const size_t middle = g.first + (g.last - g.first) / 2;
+                next.push_back({g.first, middle});
+                next.push_back({middle, g.last});
+                split = true;
+            } else {
+                next.push_back(g);
+            }
+        }
+        groups = std::move(next);
+        if (!split) break;
+    }
+
+    std::vector<OutputManual> out;
+    std::map<std::string, int> used_names;
+    for (size_t k = 0; k < groups.size(); ++k) {
+        Built& b = built.at({groups[k].first, groups[k].last});
+        tally.add(b.tally);
+        links_made += b.links;
+        OutputManual m = std::move(b.manual);
+        if (int n = ++used_names[m.manual.name]; n > 1) {
+            // Names repeat only when a range cannot be told apart by its first letters; the file is
+            // encoded again with the numbered name.
+            m.manual.name = m.manual.name.substr(0, ox::kMaxNameLength - 4) + " #" + std::to_string(n);
+            m.bytes.clear();
+        }
         char stem[32];
         std::snprintf(stem, sizeof stem, "MAN%02zu", k + 1);
-        out.push_back(build_manual(pages, g, name, stem, tally, links_made));
+        m.file_stem = stem;
+        out.push_back(std::move(m));
     }
     return out;
 }

@@ -20,8 +20,8 @@ namespace oximport {
 // How much one manual may hold. Topics: the header probe holds about 1,900 topic table entries;
 // fewer leave the dictionary room to compress.
 struct PackLimits {
-    size_t max_topics = 1600;
-    size_t index_bytes = 26000;
+    size_t max_topics = 1750;
+    size_t index_bytes = 30000;  // by an estimate of the compressed index; see names_cost
 };
 
 struct ManInput {
@@ -29,7 +29,8 @@ struct ManInput {
     ConvertedPage converted;
 };
 
-// Builds the manuals from converted pages (in section and name order).
+// Builds the manuals from converted pages (in section and name order), each already encoded: a
+// manual the writer refuses is split in two until every one is accepted.
 std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, const PackLimits& limits,
                                          Tally& tally, size_t& links_made);
 

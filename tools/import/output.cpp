@@ -129,6 +129,14 @@ WriteOutcome write_manuals(const std::string& dir, const std::string& source, st
                 manuals[i].manual.setup = it->second->setup;
                 ++out.setups_kept;
             }
+            if (!manuals[i].bytes.empty()) {
+                // Encoded before: the setup record sits after the end mark, format byte and name.
+                encoded[i] = std::move(manuals[i].bytes);
+                const auto setup = manuals[i].manual.setup.bytes();
+                std::copy(setup.begin(), setup.end(),
+                          encoded[i].begin() + long(manuals[i].manual.leading.size() + 2 + manuals[i].manual.name.size() + 1));
+                continue;
+            }
             threads.emplace_back([&, i] { encoded[i] = ox::write_database(manuals[i].manual, diagnostics[i]); });
         }
         for (std::thread& t : threads) t.join();

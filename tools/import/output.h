@@ -20,6 +20,7 @@ namespace oximport {
 struct OutputManual {
     std::string file_stem;  // the preferred file name without ".OX", e.g. "MAN1A"
     ox::Manual manual;
+    std::vector<uint8_t> bytes;  // the manual already encoded, or empty: write_manuals encodes it
 };
 
 struct WriteOutcome {
