@@ -270,7 +270,10 @@ TEST(ViewerWindow, AChangeOfRowsUnderABoxKeepsTheBoxOverThePageLaidOutAgain) {
         const char* shown;  // text of the box
     };
     for (BoxCase c : {BoxCase{"F8 wait:3", "Written from scratch"}, BoxCase{"F7 wait:3", "use setup for this session"},
-                      BoxCase{"F1 wait:3", "Exits and clears the screen."}}) {
+                      BoxCase{"F1 wait:3", "Exits and clears the screen."},
+                      BoxCase{"F1 F3 wait:3", "The arrow keys move the cursor."},
+                      BoxCase{"F6 wait:3", "Only one hypertext database"},
+                      BoxCase{"F7 Enter wait:3", "to select a color for:"}}) {
         SCOPED_TRACE(c.keys);
         Viewer v({"--rows", "25"});
         bool changed = false;
