@@ -205,6 +205,25 @@ TEST_F(HostDirs, AListingIsTakenAgainWhenItsDirectoryChanges) {
     EXPECT_EQ(d.listings(), taken + 1);
 }
 
+// A change in the same clock tick as a listing leaves the directory's times as they were, so a
+// listing taken soon after the last modification is taken once more when the settling time is over,
+// and then kept.
+TEST_F(HostDirs, AListingTakenRightAfterAChangeIsTakenOnceMore) {
+    constexpr int64_t kSettle = 1'000'000'000;
+    put("dir/one.txt");
+    const std::string dir = (root / "dir").string();
+    Drives d = fresh();
+    d.set_settle_ns(kSettle);
+    d.list(dir);
+    EXPECT_EQ(d.listings(), 1u);
+    ::usleep(useconds_t(kSettle / 1000 * 3 / 2));
+    d.list(dir);
+    EXPECT_EQ(d.listings(), 2u) << "unsettled: taken again once the settling time is over";
+    ::usleep(useconds_t(kSettle / 1000 * 3 / 2));
+    d.list(dir);
+    EXPECT_EQ(d.listings(), 2u) << "settled: kept";
+}
+
 // Each element of a DOS search path found back on the host, with its drive's root.
 std::vector<std::string> hosts_of(Drives& d, const std::string& value) {
     std::vector<std::string> out;

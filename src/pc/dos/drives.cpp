@@ -180,7 +180,7 @@ const Drives::Listing* Drives::cached(const std::string& dir) {
     }
     const Stamp now{uint64_t(st.st_dev), uint64_t(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     const Listing& l = it->second;
-    if (!(l.stamp == now) || (!l.settled && wall_clock_ns() >= l.listed_ns + kSettleNs)) {
+    if (!(l.stamp == now) || (!l.settled && wall_clock_ns() >= l.listed_ns + settle_ns_)) {
         cache_.erase(it);
         return nullptr;
     }
@@ -197,7 +197,7 @@ const Drives::Listing& Drives::listing(const std::string& dir) {
         return kNone;
     }
     l.stamp = {uint64_t(st.st_dev), uint64_t(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-    l.settled = l.stamp.mtime_ns + kSettleNs <= l.listed_ns;
+    l.settled = l.stamp.mtime_ns + settle_ns_ <= l.listed_ns;
 
     const char drive = drive_of(dir);
     ++listings_;

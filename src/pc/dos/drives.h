@@ -100,6 +100,8 @@ public:
 
     // How long after a directory's last modification a listing of it is taken once more.
     static constexpr int64_t kSettleNs = 2'000'000'000;
+    // Another settling time than kSettleNs (tests use a short one).
+    void set_settle_ns(int64_t ns) { settle_ns_ = ns; }
 
 private:
     struct Stamp {
@@ -110,7 +112,7 @@ private:
     struct Listing {
         Stamp stamp;
         int64_t listed_ns = 0;        // the wall clock when the listing began
-        bool settled = false;         // taken at least kSettleNs after the last modification
+        bool settled = false;         // taken at least settle_ns_ after the last modification
         std::vector<DirEntry> entries;
         std::unordered_map<std::string, size_t> by_dos, by_host;
     };
@@ -130,6 +132,7 @@ private:
     std::map<char, std::string> real_roots_;  // the same, with symbolic links resolved
     std::unordered_map<std::string, Listing> cache_;
     size_t listings_ = 0;
+    int64_t settle_ns_ = kSettleNs;
 };
 
 }  // namespace pc::dos
