@@ -10,6 +10,7 @@
 #include "host/headless.h"
 #include "host/manual_places.h"
 #include "host/options.h"
+#include "host/requests.h"
 #include "host/terminal.h"
 
 int main(int argc, char** argv) {
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         std::cout << host::version_text();
         return 0;
     }
+    if (options.request) return host::run_request(*options.request, options.request_args, std::cout, std::cerr);
     for (const std::string& w : parsed.warnings) std::cerr << w << "\n";
 
     const host::ManualPlaces places = host::manual_places(env.variables, host::program_path());

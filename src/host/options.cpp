@@ -138,6 +138,7 @@ public:
                 separated = true;
                 break;
             }
+            if (a == "--request" || a.rfind("--request=", 0) == 0) return request(i);
             option(a, i);
         }
         if (!out_.ok()) return std::move(out_);
@@ -153,6 +154,23 @@ public:
     }
 
 private:
+    // --request KIND and what follows it: a request to a running engine, no PC of this run's own.
+    ParsedOptions request(size_t i) {
+        const std::string& a = args_[i];
+        HostOptions& o = out_.options;
+        if (a == "--request") {
+            if (i + 1 >= args_.size()) {
+                fail("--request needs a kind: topic, number, lookup, resume, manual or check");
+                return std::move(out_);
+            }
+            o.request = args_[++i];
+        } else {
+            o.request = a.substr(std::string("--request=").size());
+        }
+        o.request_args.assign(args_.begin() + long(i) + 1, args_.end());
+        return std::move(out_);
+    }
+
     void fail(std::string message) {
         if (out_.ok()) out_.error = std::move(message);
     }
@@ -345,6 +363,14 @@ Looking up:
   --lookup-all                a look-up the active manual cannot satisfy goes on to the other
                               manuals in list order and opens the first that has the word (sets
                               ORVEX_LOOKUP=ALL in the PC's environment)
+
+Requests to a running orvex (from a program in its Linux shell, or any of the user's):
+  --request topic NAME        pop up at the topic NAME
+  --request number N          pop up at topic number N
+  --request lookup|resume     pop up as the look-up or the resume trigger key does
+  --request manual NAME [--topic NAME] [--window 0|1|2]
+                              pop up in manual NAME (a database name), at a topic, in a window
+  --request check             print the trigger keys; exit 0 when an engine answers, else 1
 
 Headless runs:
   --headless                  run without a terminal, driven by the key script

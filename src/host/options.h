@@ -28,6 +28,8 @@ struct HostOptions {
     std::string tail;                        // the DOS command tail
     bool helppath_given = false;             // HELPPATH came from the host's environment, --env or --unset
     pc::MachineConfig machine;               // adapter, rows, DOS version, drives, environment, devices
+    std::optional<std::string> request;      // --request KIND: send a request to a running engine
+    std::vector<std::string> request_args;   // the arguments after --request KIND
 };
 
 // What the PC starts from on the host: the environment (NAME=VALUE pairs, in order) and the working

@@ -17,6 +17,7 @@
 
 #include "host/pty_child.h"
 #include "host/pty_screen.h"
+#include "host/requests.h"
 #include "pc/bda.h"
 #include "pc/bios/bios.h"
 #include "pc/cp437.h"
@@ -31,13 +32,20 @@ namespace {
 constexpr uint16_t kImageParagraphs = 0x0040;  // what it keeps after the PSP: its routine and messages
 constexpr uint16_t kBreakRoutine = 0x0000;     // offsets in its data segment (PSP + 10h)
 constexpr uint16_t kMessage = 0x0010, kMessageSize = 0x0300;
+// Where a request's strings and block lie until the pop-up has read them.
+constexpr uint16_t kRequestTopic = 0x0320, kRequestManual = 0x0348, kRequestBlock = 0x0390;
 constexpr uint16_t kTailLength = 0x80, kTailText = 0x81;
 constexpr size_t kReadChunk = 64 * 1024;  // output taken between two looks at the keyboard
 constexpr const char* kDefaultShell = "/bin/sh";
 constexpr const char* kTerminalType = "xterm-256color";
 constexpr int kExitNoTerminal = 1;
 
-constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16, kIntDos = 0x21;
+constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16, kIntDos = 0x21, kIntMultiplex = 0x2F;
+// The engine's multiplex function (AH) and its requests (AL), and its answer to the presence check.
+constexpr uint8_t kEngineFunction = 0xEE;
+constexpr uint8_t kPresence = 0x00, kTopicByName = 0x01, kTopicByNumber = 0x02, kRequestBlockCall = 0x03;
+constexpr uint8_t kLookUpWord = 0x04, kResume = 0x05;
+constexpr uint16_t kEnginePresent = 0x00FF, kRequestTaken = 0x0000;
 constexpr uint8_t kVideoSetShape = 0x01, kVideoSetCursor = 0x02, kVideoSetMode = 0x00;
 constexpr uint8_t kKeyRead = 0x10, kKeyCheck = 0x11, kKeyShiftFlags = 0x02;
 constexpr uint8_t kDosSetVector = 0x25, kDosResize = 0x4A, kDosWrite = 0x40, kDosExit = 0x4C;
@@ -91,13 +99,17 @@ private:
     void draw();
     void read_keys();
     void follow_rows();
+    void serve_requests();
+    Answer ask_engine(const Request& r);
+    void put_string(uint16_t offset, const std::string& text);
 
     pc::Machine& m_;
     uint16_t psp_, data_;
     std::optional<PtyChild> child_;
     std::unique_ptr<PtyScreen> screen_;
     std::vector<std::shared_ptr<pc::Machine::EventSource>> sources_;
-    std::shared_ptr<pc::Machine::EventSource> terminal_, process_;
+    std::shared_ptr<pc::Machine::EventSource> terminal_, process_, requests_;
+    std::optional<RequestServer> server_;
     int cursor_row_ = -1, cursor_column_ = -1;
     std::optional<bool> cursor_shown_;
     uint16_t cursor_shape_ = 0x0607;
@@ -137,6 +149,68 @@ void PtyShell::take_memory_and_break() {
     vector.ds = data_;
     vector.dx = kBreakRoutine;
     call(kIntDos, vector);
+}
+
+void PtyShell::put_string(uint16_t offset, const std::string& text) {
+    m_.memory().write_string(pc::linear(data_, offset), text);
+}
+
+// The multiplex call a DOS program makes to ask the resident engine for a pop-up; the strings stay
+// in this program's memory, where the pop-up reads them.
+Answer PtyShell::ask_engine(const Request& r) {
+    pc::Cpu c;
+    c.ds = data_;
+    uint8_t function = kPresence;
+    switch (r.kind) {
+    case Request::Kind::check: function = kPresence; break;
+    case Request::Kind::topic:
+        put_string(kRequestTopic, r.topic);
+        function = kTopicByName;
+        c.dx = kRequestTopic;
+        break;
+    case Request::Kind::number:
+        function = kTopicByNumber;
+        c.dx = r.number;
+        break;
+    case Request::Kind::lookup: function = kLookUpWord; break;
+    case Request::Kind::resume: function = kResume; break;
+    case Request::Kind::manual: {
+        pc::Memory& mem = m_.memory();
+        const uint32_t block = pc::linear(data_, kRequestBlock);
+        put_string(kRequestManual, r.manual);
+        mem.write_far(block, {data_, kRequestManual});
+        if (r.topic.empty()) {
+            mem.write_far(block + 4, {0, 0});
+        } else {
+            put_string(kRequestTopic, r.topic);
+            mem.write_far(block + 4, {data_, kRequestTopic});
+        }
+        mem.write16(block + 8, r.number);
+        mem.write16(block + 10, r.window);
+        function = kRequestBlockCall;
+        c.dx = kRequestBlock;
+        break;
+    }
+    }
+    c.set_ah(kEngineFunction);
+    c.set_al(function);
+    c = call(kIntMultiplex, c);
+    Answer a;
+    if (r.kind == Request::Kind::check) {
+        a.answered = c.ax == kEnginePresent;
+        a.scan1 = c.bx;
+        a.scan2 = c.cx;
+        a.shift = c.dx;
+    } else {
+        a.answered = c.ax == kRequestTaken;
+    }
+    return a;
+}
+
+void PtyShell::serve_requests() {
+    if (!requests_ || !requests_->ready) return;
+    requests_->ready = false;
+    while (std::optional<RequestServer::Pending> p = server_->next()) RequestServer::reply(p->client, ask_engine(p->request));
 }
 
 void PtyShell::follow_rows() {
@@ -204,6 +278,8 @@ int PtyShell::run() {
     cursor_shape_ = v.cursor_visible ? v.cursor_shape : uint16_t(0x0607);
 
     std::string error;
+    server_ = RequestServer::open(error);
+    if (server_) env.push_back(std::string(kSocketVariable) + "=" + server_->path());
     child_ = PtyChild::start(argv, env, m_.config().host_cwd, v.rows, kPtyColumns, error);
     if (!child_) {
         print_error("LINUX.COM: " + error + "\r\n");
@@ -224,8 +300,14 @@ int PtyShell::run() {
         sources_.push_back(process_);
     }
 
+    if (server_) {
+        requests_ = m_.add_event_source(server_->fd(), [] { return true; });
+        sources_.push_back(requests_);
+    }
+
     bool terminal_open = true;
     for (;;) {
+        serve_requests();
         follow_rows();
         bool busy = false;
         if (terminal_open) {

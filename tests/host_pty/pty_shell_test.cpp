@@ -47,8 +47,12 @@ protected:
     void SetUp() override {
         char t[] = "/tmp/orvex-ptyshell-XXXXXX";
         dir = mkdtemp(t);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);  // the request socket goes here
     }
-    void TearDown() override { fs::remove_all(dir); }
+    void TearDown() override {
+        unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(dir);
+    }
 
     void script(const std::string& name, const std::string& text) {
         std::ofstream(dir / name) << "#!/bin/sh\n" << text;
@@ -58,7 +62,7 @@ protected:
     // Runs LINUX.COM with `tail` and the key script over `shell`. `resize_after`: the PC's rows
     // become `rows` once that many script steps have been delivered.
     Outcome run(const std::string& shell, const std::string& tail, const std::string& keys, int resize_after = -1,
-            int rows = 0) {
+            int rows = 0, const std::function<void(pc::Machine&)>& setup = {}) {
         HostEnvironment env;
         env.cwd = dir.string();
         env.variables = {{"PATH", std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"},
@@ -94,6 +98,7 @@ protected:
         try {
             boot_machine(*m);
             register_pty_shell(*m);
+            if (setup) setup(*m);
             r.status = pc::dos::run_program(*m, parsed.options.program, parsed.options.tail);
         } catch (const pc::InputExhausted&) {
             r.status = kExitInputRanOut;
@@ -171,6 +176,88 @@ TEST_F(PtyShellRun, CtrlCInterruptsTheChild) {
     Outcome r = run("/bin/sh", "", "text:cat Enter text:abc Enter Ctrl-C text:echo Space text:after Enter");
     EXPECT_TRUE(r.shows("abc")) << r.screen;
     EXPECT_TRUE(r.shows("after")) << r.screen;
+}
+
+// A stand-in for the resident engine's multiplex handler: it answers the presence check with the
+// keys of /K=30,31,4 and records each request with what its pointers show at the time of the call.
+struct FakeEngine {
+    struct Call {
+        uint8_t function = 0;
+        std::string text, manual;
+        uint16_t dx = 0, number = 0, window = 0;
+    };
+    std::vector<Call> calls;
+
+    static std::string string_at(pc::Memory& mem, pc::FarAddress a) {
+        std::string s;
+        for (uint32_t at = a.linear(); mem.read8(at) && s.size() < 100; ++at) s.push_back(char(mem.read8(at)));
+        return s;
+    }
+    void install(pc::Machine& m) {
+        constexpr pc::FarAddress kHandler{0xC000, 0x0100};
+        m.add_routine(kHandler, "test engine int 2Fh", [this](pc::Machine& mm, pc::Cpu& c) {
+            if (c.ah() != 0xEE) return;
+            pc::Memory& mem = mm.memory();
+            Call call;
+            call.function = c.al();
+            call.dx = c.dx;
+            if (c.al() == 0x01) call.text = string_at(mem, {c.ds, c.dx});
+            if (c.al() == 0x03) {
+                uint32_t b = pc::linear(c.ds, c.dx);
+                call.manual = string_at(mem, mem.read_far(b));
+                pc::FarAddress topic = mem.read_far(b + 4);
+                if (!topic.is_null()) call.text = string_at(mem, topic);
+                call.number = mem.read16(b + 8);
+                call.window = mem.read16(b + 10);
+            }
+            calls.push_back(call);
+            if (c.al() == 0x00) {
+                c.ax = 0x00FF;
+                c.bx = 30;
+                c.cx = 31;
+                c.dx = 4;
+            } else {
+                c.ax = c.al() <= 0x05 ? 0x0000 : 0x0001;
+            }
+        });
+        m.set_vector(0x2F, kHandler);
+    }
+};
+
+TEST_F(PtyShellRun, RequestsFromTheShellBecomeMultiplexCallsOfTheForegroundProgram) {
+    const std::string orvex = std::string(ORVEX_BUILD_DIR) + "/orvex";
+    script("ask.sh", "test -S \"$ORVEX_SOCKET\" || exit 9\n" + orvex + " --request check; echo check=$?\n" + orvex +
+                         " --request topic grep\n" + orvex + " --request number 17\n" + orvex + " --request lookup\n" +
+                         orvex + " --request resume\n" + orvex +
+                         " --request manual SHELL --topic tar --window 1\n" + orvex +
+                         " --request manual ../../etc/passwd; echo refused=$?\n");
+    FakeEngine engine;
+    Outcome r = run("/bin/sh", "/c " + (dir / "ask.sh").string(), "", -1, 0, [&](pc::Machine& m) { engine.install(m); });
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_TRUE(r.shows("Ctrl-A or Ctrl-S")) << r.screen;
+    EXPECT_TRUE(r.shows("check=0")) << r.screen;
+    EXPECT_TRUE(r.shows("refused=2")) << r.screen;
+    ASSERT_EQ(engine.calls.size(), 6u);
+    EXPECT_EQ(engine.calls[0].function, 0x00);
+    EXPECT_EQ(engine.calls[1].function, 0x01);
+    EXPECT_EQ(engine.calls[1].text, "grep");
+    EXPECT_EQ(engine.calls[2].function, 0x02);
+    EXPECT_EQ(engine.calls[2].dx, 17);
+    EXPECT_EQ(engine.calls[3].function, 0x04);
+    EXPECT_EQ(engine.calls[4].function, 0x05);
+    EXPECT_EQ(engine.calls[5].function, 0x03);
+    EXPECT_EQ(engine.calls[5].manual, "SHELL");
+    EXPECT_EQ(engine.calls[5].text, "tar");
+    EXPECT_EQ(engine.calls[5].window, 1);
+    EXPECT_TRUE(fs::is_empty(dir / "orvex"));  // the socket went with the program
+}
+
+TEST_F(PtyShellRun, WithoutAnEngineARequestSaysSo) {
+    const std::string orvex = std::string(ORVEX_BUILD_DIR) + "/orvex";
+    script("ask.sh", orvex + " --request topic grep; echo status=$?\n");
+    Outcome r = run("/bin/sh", "/c " + (dir / "ask.sh").string(), "");
+    EXPECT_TRUE(r.shows("orvex: no engine is resident in that PC")) << r.screen;
+    EXPECT_TRUE(r.shows("status=1")) << r.screen;
 }
 
 }  // namespace

@@ -1,0 +1,255 @@
+// The request protocol and its checks, the user's socket directory, and the server's rules: a stale
+// socket replaced, a live one left alone, only the same user served, bounded lines, nothing left
+// behind.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "host/requests.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Requests, ArgumentsAreCheckedToWhatTheRequestBlockTakes) {
+    struct Case {
+        std::string kind;
+        std::vector<std::string> args;
+        bool ok;
+        std::string encoded;  // when ok
+    };
+    const std::string name31(31, 'a'), name32(32, 'b'), manual64(64, 'M');
+    const Case cases[] = {
+        {"topic", {"grep"}, true, "topic\tgrep\t\t0\t65535\n"},
+        {"topic", {name31}, true, "topic\t" + name31 + "\t\t0\t65535\n"},
+        {"topic", {name31 + "x"}, false, ""},
+        {"topic", {}, false, ""},
+        {"topic", {"a", "b"}, false, ""},
+        {"topic", {"tab\there"}, false, ""},
+        {"number", {"42"}, true, "number\t\t\t42\t65535\n"},
+        {"number", {"32768"}, false, ""},
+        {"number", {"-1"}, false, ""},
+        {"lookup", {}, true, "lookup\t\t\t0\t65535\n"},
+        {"resume", {"x"}, false, ""},
+        {"check", {}, true, "check\t\t\t0\t65535\n"},
+        {"manual", {"SHELL", "--topic", "tar", "--window", "1"}, true, "manual\ttar\tSHELL\t0\t1\n"},
+        {"manual", {"--topic=" + name32, "SHELL.OX"}, true, "manual\t" + name32 + "\tSHELL.OX\t0\t65535\n"},
+        {"manual", {manual64}, true, "manual\t\t" + manual64 + "\t0\t65535\n"},
+        {"manual", {manual64 + "M"}, false, ""},
+        {"manual", {"SHELL", "--topic", name32 + "c"}, false, ""},
+        {"manual", {"SHELL", "--window", "3"}, false, ""},
+        {"manual", {"/etc/passwd"}, false, ""},
+        {"manual", {"C:\\HELP\\SHELL"}, false, ""},
+        {"manual", {"..SHELL"}, false, ""},
+        {"topic", {"grep", "--topic", "x"}, false, ""},
+        {"run", {"ls"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::optional<Request> r = parse_request_arguments(c.kind, c.args, error);
+        EXPECT_EQ(r.has_value(), c.ok) << c.kind << " " << (c.args.empty() ? "" : c.args[0]) << ": " << error;
+        if (!r || !c.ok) continue;
+        EXPECT_EQ(encode_request(*r), c.encoded);
+        std::string line = c.encoded.substr(0, c.encoded.size() - 1), again;
+        std::optional<Request> back = decode_request(line, again);
+        ASSERT_TRUE(back) << again;
+        EXPECT_EQ(encode_request(*back), c.encoded);
+    }
+}
+
+TEST(Requests, LinesFromTheSocketAreCheckedAsArgumentsAre) {
+    const char* bad[] = {
+        "",
+        "topic\tgrep",
+        "topic\t\t\t0\t65535",
+        "manual\t\t../x\t0\t1",
+        "manual\tx\tSHELL\t0\t7",
+        "number\t\t\t99999\t65535",
+        "exec\t/bin/sh\t\t0\t0",
+        "topic\tgrep\t\t0\t65535\textra",
+    };
+    for (const char* line : bad) {
+        std::string error;
+        EXPECT_FALSE(decode_request(line, error)) << line;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(Requests, AnswersAndTheKeyNames) {
+    Answer a;
+    a.answered = true;
+    a.scan1 = 0x23;
+    a.scan2 = 0x26;
+    a.shift = 8;
+    std::string line = encode_answer(a);
+    Answer back = decode_answer(line.substr(0, line.size() - 1));
+    EXPECT_TRUE(back.answered);
+    EXPECT_EQ(trigger_names(back.scan1, back.scan2, back.shift), "Alt-H or Alt-L");
+    EXPECT_EQ(trigger_names(30, 31, 4), "Ctrl-A or Ctrl-S");
+    EXPECT_EQ(trigger_names(99, 38, 3), "Shift(Rt)-Shift(Lft)-(none) or Shift(Rt)-Shift(Lft)-L");
+    EXPECT_FALSE(decode_answer("none").answered);
+    EXPECT_EQ(decode_answer("error\tbad").error, "bad");
+    EXPECT_FALSE(decode_answer("garbage").error.empty());
+}
+
+class SocketTest : public ::testing::Test {
+protected:
+    fs::path dir;
+    void SetUp() override {
+        char t[] = "/tmp/orvex-requests-XXXXXX";
+        dir = mkdtemp(t);
+        setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+        unsetenv("ORVEX_SOCKET");
+    }
+    void TearDown() override {
+        unsetenv("XDG_RUNTIME_DIR");
+        fs::remove_all(dir);
+    }
+    fs::path socket_dir() const { return dir / "orvex"; }
+};
+
+// `orvex --request` against `server`, answered by `answer` on a thread of its own.
+int request(RequestServer& server, const std::string& kind, const std::vector<std::string>& args, Answer answer,
+            std::string& out, std::string& err, Request* seen = nullptr) {
+    std::thread engine([&] {
+        for (int i = 0; i < 2000; ++i) {
+            if (auto p = server.next()) {
+                if (seen) *seen = p->request;
+                RequestServer::reply(p->client, answer);
+                return;
+            }
+            usleep(1000);
+        }
+    });
+    std::ostringstream o, e;
+    int status = run_request(kind, args, o, e);
+    engine.join();
+    out = o.str();
+    err = e.str();
+    return status;
+}
+
+TEST_F(SocketTest, ARequestReachesTheServerAndItsAnswerComesBack) {
+    std::string error, out, err;
+    std::optional<RequestServer> server = RequestServer::open(error);
+    ASSERT_TRUE(server) << error;
+    EXPECT_EQ(server->path(), (socket_dir() / "socket").string());
+    struct stat st {};
+    ASSERT_EQ(stat(socket_dir().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    Answer keys{true, 0x23, 0x26, 8, ""};
+    EXPECT_EQ(request(*server, "check", {}, keys, out, err), 0) << err;
+    EXPECT_EQ(out, "Alt-H or Alt-L\n");
+    Request seen;
+    EXPECT_EQ(request(*server, "manual", {"SHELL", "--topic", "tar"}, Answer{true, 0, 0, 0, ""}, out, err, &seen), 0);
+    EXPECT_EQ(seen.manual, "SHELL");
+    EXPECT_EQ(seen.topic, "tar");
+    EXPECT_EQ(request(*server, "topic", {"grep"}, Answer{}, out, err), 1);
+    EXPECT_NE(err.find("no engine"), std::string::npos);
+    std::ostringstream refused_out, refused_err;
+    EXPECT_EQ(run_request("manual", {"../etc"}, refused_out, refused_err), 2);  // refused before sending
+
+    server.reset();
+    EXPECT_FALSE(fs::exists(socket_dir() / "socket"));
+    std::ostringstream o, e;
+    EXPECT_EQ(run_request("check", {}, o, e), 1);
+    EXPECT_NE(e.str().find("no engine is running"), std::string::npos);
+}
+
+TEST_F(SocketTest, AStaleSocketIsReplacedAndALiveOneKept) {
+    std::string error;
+    fs::create_directories(socket_dir());
+    fs::permissions(socket_dir(), fs::perms::owner_all, fs::perm_options::replace);
+    {
+        // A socket file whose server is gone, as a killed run leaves it.
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, (socket_dir() / "socket").c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        close(fd);
+    }
+    std::optional<RequestServer> first = RequestServer::open(error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_EQ(first->path(), (socket_dir() / "socket").string());
+    std::optional<RequestServer> second = RequestServer::open(error);
+    ASSERT_TRUE(second) << error;
+    EXPECT_EQ(second->path(), (socket_dir() / ("socket." + std::to_string(getpid()))).string());
+    second.reset();
+    EXPECT_TRUE(fs::exists(socket_dir() / "socket"));
+    first.reset();
+    EXPECT_TRUE(fs::is_empty(socket_dir()));
+}
+
+TEST_F(SocketTest, ADirectoryOthersCanEnterIsRefused) {
+    fs::create_directories(socket_dir());
+    fs::permissions(socket_dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                    fs::perm_options::replace);
+    std::string error;
+    EXPECT_FALSE(RequestServer::open(error));
+    EXPECT_NE(error.find("0700"), std::string::npos);
+}
+
+TEST_F(SocketTest, OverlongLinesAndOtherUsersAreNotServed) {
+    std::string error;
+    std::optional<RequestServer> server = RequestServer::open(error);
+    ASSERT_TRUE(server) << error;
+    auto connect_client = [&] {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, server->path().c_str());
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+        return fd;
+    };
+    int fd = connect_client();
+    std::string overlong = "topic\t" + std::string(1000, 'x') + "\t\t0\t65535\n";
+    ASSERT_EQ(write(fd, overlong.data(), overlong.size()), ssize_t(overlong.size()));
+    EXPECT_FALSE(server->next());  // refused and answered
+    char buf[128] = {};
+    ASSERT_GT(read(fd, buf, sizeof buf - 1), 0);
+    EXPECT_EQ(std::string(buf).rfind("error\t", 0), 0u) << buf;
+    close(fd);
+
+    if (getuid() != 0) GTEST_SKIP() << "another user's client needs root to start";
+    chmod(dir.c_str(), 0755);
+    chmod(socket_dir().c_str(), 0755);  // only so that the other user can reach the socket file
+    chmod(server->path().c_str(), 0777);
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setuid(65534) != 0) _exit(3);
+        int c = connect_client();
+        std::string line = "check\t\t\t0\t65535\n";
+        if (write(c, line.data(), line.size()) != ssize_t(line.size())) _exit(4);
+        char answer[64];
+        _exit(read(c, answer, sizeof answer) <= 0 ? 0 : 5);  // closed (or reset) without an answer
+    }
+    std::optional<RequestServer::Pending> served;
+    for (int i = 0; i < 2000 && !served; ++i) {
+        served = server->next();
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid) {
+            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+            pid = -1;
+            break;
+        }
+        usleep(1000);
+    }
+    EXPECT_FALSE(served);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    chmod(socket_dir().c_str(), 0700);
+}
+
+}  // namespace
+}  // namespace host
