@@ -16,7 +16,7 @@
 #include "pc/dos/dos.h"
 #include "services/arena.h"
 #include "services/engine.h"
-#include "startup/program.h"
+#include "resident/program.h"
 #include "startup/startup.h"
 
 #if defined(__has_feature)

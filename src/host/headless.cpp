@@ -73,7 +73,7 @@ int run_headless(const HostOptions& options, const ProgramSetup& setup, std::ost
     try {
         boot_machine(*m);
         if (setup) setup(*m);
-        outcome.exit_code = pc::dos::run_program(*m, options.program, options.tail);
+        outcome.exit_code = pc::dos::run_session(*m, options.program, options.tail);
         status = *outcome.exit_code;
     } catch (const pc::InputExhausted&) {
         outcome.input_ran_out = true;

@@ -723,7 +723,7 @@ int run_terminal(const HostOptions& options, const ProgramSetup& setup) {
         boot_machine(*m);
         if (setup) setup(*m);
         host.start();
-        status = pc::dos::run_program(*m, run.program, run.tail);
+        status = pc::dos::run_session(*m, run.program, run.tail);
     } catch (const TerminalStop& s) {
         stop_signal = s.signal;
     } catch (const pc::MachineFault& f) {

@@ -3,7 +3,6 @@
 // an arena has left.
 #include "services/arena.h"
 
-#include "database/discovery.h"
 #include "services/engine.h"
 
 namespace orvex::services {
@@ -48,9 +47,9 @@ uint16_t mem_release(Engine& e, uint16_t block) {
     return s.arena_b.left;
 }
 
-void mem_trim_for_resident(Engine& e) {
+void mem_trim_for_resident(Engine& e, uint16_t manual_need) {
     Arena& b = e.g.services.arena_b;
-    const uint32_t reserve = kResidentReserve + uint32_t(database::largest_manual_need(e));
+    const uint32_t reserve = kResidentReserve + uint32_t(manual_need);
     // The kept heap cannot grow past the end of the segment: a reserve larger than what is left keeps
     // the present limit.
     if (uint32_t(b.next) + reserve <= b.limit) {

@@ -25,8 +25,11 @@ uint16_t mem_alloc(Engine& e, uint16_t size);
 // 0 when nothing was released (a block above its arena's next, or outside both arenas).
 uint16_t mem_release(Engine& e, uint16_t block);
 
-// Shrinks arena B to what a pop-up needs again: its limit becomes next + 9,024 + largest_manual_need.
-void mem_trim_for_resident(Engine& e);
+// Shrinks arena B to what a pop-up needs again: its limit becomes next + 9,024 + `manual_need`, the
+// largest sum of one manual's two buffer sizes (database::largest_manual_need, which the caller asks
+// for: the arenas lie below the database layer). A reserve that would pass the end of the segment
+// keeps the present limit.
+void mem_trim_for_resident(Engine& e, uint16_t manual_need);
 
 // Opens arena A over the start-up region, whose texts are no longer needed once resident.
 void open_startup_arena(Engine& e);

@@ -5,6 +5,7 @@
 #include "database/loader.h"
 #include "services/arena.h"
 #include "services/dos.h"
+#include "services/dos_calls.h"
 #include "services/engine.h"
 #include "services/strings.h"
 #include "startup/key_names.h"
@@ -23,19 +24,13 @@ namespace orvex::startup {
 
 namespace {
 
-constexpr uint8_t kIntMultiplex = 0x2F;
-constexpr uint16_t kMultiplexPresence = 0xEE00;  // AH = EEh, AL = 0: is a resident copy installed?
-constexpr uint16_t kResidentAnswer = 0x00FF;
-
 // A resident copy answers the multiplex presence check with its trigger keys; the program then names
 // them and ends.
 void check_resident_copy(Engine& e) {
-    services::Regs& r = e.g.services.regs;
-    r.ax = kMultiplexPresence;
-    services::call_interrupt(e, kIntMultiplex);
-    if (r.ax != kResidentAnswer) return;
+    const services::ResidentAnswer copy = services::ask_resident_copy(e);
+    if (!copy.present) return;
     StartupGlobals& s = e.g.startup;
-    s.parsed_keys = {r.bx, r.cx, r.dx};
+    s.parsed_keys = {copy.resume_scan, copy.lookup_scan, copy.shift_mask};
     services::dos_print(e, startup_text(e, StartupText::already_installed));
     services::dos_print(e, startup_text(e, StartupText::use_keys));
     trigger_key_names(e, s.key_names);
@@ -72,7 +67,7 @@ void read_lookup_setting(Engine& e) {
 
 }  // namespace
 
-void engine_main(Engine& e, int argc, const uint16_t* argv) {
+void engine_main(Engine& e, int argc, const uint16_t* argv, const ResidentRuns& runs) {
     parse_options(e, argc, argv);
     const StartOptions& o = e.g.startup.options;
     StartupGlobals& s = e.g.startup;
@@ -125,7 +120,7 @@ void engine_main(Engine& e, int argc, const uint16_t* argv) {
     if (!o.exit_after_lookup) viewer::history_push(e, viewer::kMainMenuTopic, first_link, 0, viewer::Transition::none());
 
     // 12. The run mode (run_modes.cpp); none of them returns.
-    choose_run_mode(e);
+    choose_run_mode(e, runs);
 }
 
 }  // namespace orvex::startup

@@ -1,4 +1,4 @@
-// ORVEX.EXE on the virtual PC: its registration with DOS, the program entry (version test, memory
+// ORVEX.EXE on the virtual PC: the program entry (version test, memory
 // sizing, the PSP's memory-top word, the shrink of the memory block, the tail copy) and the splitting
 // of the command tail into arguments.
 #include <cstring>
@@ -9,17 +9,7 @@
 #include "services/arena.h"
 #include "services/dos.h"
 #include "services/engine.h"
-#include "startup/program.h"
 #include "startup/startup.h"
-
-namespace orvex {
-
-void register_program(pc::Machine& m) {
-    pc::dos::register_program(m, "ORVEX.EXE", startup::program_entry,
-                              uint16_t(startup::kCodeParagraphs + kDataImageParagraphs));
-}
-
-}  // namespace orvex
 
 namespace orvex::startup {
 
@@ -40,7 +30,7 @@ void load_image(pc::Machine& m, uint16_t ds) {
 
 }  // namespace
 
-void program_entry(pc::Machine& m, pc::Cpu& cpu) {
+void program_entry(pc::Machine& m, pc::Cpu& cpu, const ResidentRuns& runs) {
     const uint16_t psp = cpu.ds;
     const uint16_t cs = uint16_t(psp + kPspParagraphs);
     const uint16_t ds = uint16_t(cs + kCodeParagraphs);
@@ -86,10 +76,10 @@ void program_entry(pc::Machine& m, pc::Cpu& cpu) {
     for (uint16_t i = 0; i < count; ++i) s.command_tail[i] = char(m.memory().read8(psp, uint16_t(kPspTailText + i)));
     s.command_tail[count] = 0;
 
-    split_arguments(e);
+    split_arguments(e, runs);
 }
 
-void split_arguments(Engine& e) {
+void split_arguments(Engine& e, const ResidentRuns& runs) {
     StartupGlobals& s = e.g.startup;
     char* b = s.split_buffer;
     // The working buffer holds 79 characters. A tail that does not fit, once a blank stands before
@@ -123,7 +113,7 @@ void split_arguments(Engine& e) {
         while (b[at] == ' ') ++at;
     }
 
-    engine_main(e, s.argument_count, s.arguments);
+    engine_main(e, s.argument_count, s.arguments, runs);
 }
 
 uint16_t startup_text(Engine& e, StartupText t) { return e.offset_of(e.g.startup_region.text(t)); }

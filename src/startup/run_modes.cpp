@@ -29,29 +29,12 @@ constexpr uint16_t kPromptRowsUp = 3;
 constexpr uint8_t kEmptyLine[] = {0};
 
 constexpr std::string_view kThreeLines = "\r\n\r\n\r\n";
-constexpr std::string_view kResidentNotBuilt = "\r\nOrvex Engine: The RAM-resident mode (/P) is not built yet.\r\n";
+constexpr std::string_view kResidentNotBuilt = "\r\nOrvex Engine: The RAM-resident mode (/P) is not available here.\r\n";
 constexpr std::string_view kShellNotBuilt = "\r\nOrvex Engine: The shell mode (/X) is not built yet.\r\n";
-
-// Prints `text` through DOS from a block of the data segment. Nothing is printed when no block can be
-// had; the exit paths that call this go on all the same.
-void print_text(Engine& e, std::string_view text) {
-    const uint16_t block = services::mem_alloc(e, uint16_t(text.size() + 1));
-    if (!block) return;
-    std::memcpy(e.at(block), text.data(), text.size());
-    *e.at(uint16_t(block + text.size())) = 0;
-    services::dos_print(e, block);
-    services::mem_release(e, block);
-}
 
 uint16_t startup_save(const Engine& e) { return e.g.startup.startup_screen; }
 
 uint8_t saved_border(Engine& e) { return uint8_t(video::screen_save(e, startup_save(e)).border_attr); }
-
-// The screen the program found comes back, cursor included.
-void restore_found_screen(Engine& e) {
-    video::restore_cursor(e, startup_save(e));
-    video::restore_screen(e, startup_save(e));
-}
 
 void blank_row(Engine& e, uint16_t row) { screens::draw_line(e, kEmptyLine, row, 0, saved_border(e), kBlankRowPad); }
 
@@ -64,11 +47,17 @@ void blank_row(Engine& e, uint16_t row) { screens::draw_line(e, kEmptyLine, row,
 
 }  // namespace
 
-void choose_run_mode(Engine& e) {
+void choose_run_mode(Engine& e, const ResidentRuns& runs) {
     const StartOptions& o = e.g.startup.options;
     if (o.word_given) lookup_run(e);
-    if (o.stay_resident) resident_run(e);
-    if (o.shell_mode) shell_run(e);
+    if (o.stay_resident) {
+        if (runs.resident_run) runs.resident_run(e);
+        not_built(e, kResidentNotBuilt);
+    }
+    if (o.shell_mode) {
+        if (runs.shell_run) runs.shell_run(e);
+        not_built(e, kShellNotBuilt);
+    }
     ordinary_run(e);
 }
 
@@ -145,8 +134,18 @@ void viewer_run(Engine& e, int16_t start) {
     terminate(e, 0);
 }
 
-void resident_run(Engine& e) { not_built(e, kResidentNotBuilt); }
+void restore_found_screen(Engine& e) {
+    video::restore_cursor(e, startup_save(e));
+    video::restore_screen(e, startup_save(e));
+}
 
-void shell_run(Engine& e) { not_built(e, kShellNotBuilt); }
+void print_text(Engine& e, std::string_view text) {
+    const uint16_t block = services::mem_alloc(e, uint16_t(text.size() + 1));
+    if (!block) return;
+    std::memcpy(e.at(block), text.data(), text.size());
+    *e.at(uint16_t(block + text.size())) = 0;
+    services::dos_print(e, block);
+    services::mem_release(e, block);
+}
 
 }  // namespace orvex::startup

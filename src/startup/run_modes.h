@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "startup/startup.h"
 
 namespace orvex {
 struct Engine;
@@ -15,7 +18,7 @@ namespace orvex::startup {
 // Chooses the run mode once the start-up sequence has built the start-up history: a word given makes
 // the look-up run, else /P the resident run, else /X the shell run, else the ordinary run. Never
 // returns; the exit codes are those of each run below.
-[[noreturn]] void choose_run_mode(Engine& e);
+[[noreturn]] void choose_run_mode(Engine& e, const ResidentRuns& runs);
 
 // Looks lookup_word up; without a match ends with exit code 1 and the screen as it was under /E, or
 // shows the failed-lookup box between the two title screens and goes on at the Main Menu.
@@ -28,9 +31,10 @@ namespace orvex::startup {
 // other end clears the screen (or with /Q restores the screen the program found). Exit code 0.
 [[noreturn]] void viewer_run(Engine& e, int16_t start);
 
-// The resident and shell runs need the resident kernel, which the program does not have yet: both
-// put back the screen the program found, say so through DOS and end with exit code 1.
-[[noreturn]] void resident_run(Engine& e);
-[[noreturn]] void shell_run(Engine& e);
+// The start-up screen copy comes back, cursor included (the resident runs end with it).
+void restore_found_screen(Engine& e);
+
+// Prints `text` through DOS from a block of the data segment; nothing when no block can be had.
+void print_text(Engine& e, std::string_view text);
 
 }  // namespace orvex::startup

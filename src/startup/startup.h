@@ -6,6 +6,11 @@
 
 #include "startup/startup_globals.h"
 
+namespace pc {
+class Machine;
+struct Cpu;
+}  // namespace pc
+
 namespace orvex {
 struct Engine;
 }
@@ -17,16 +22,23 @@ namespace orvex::startup {
 constexpr uint16_t kPspParagraphs = 0x10;
 constexpr uint16_t kCodeParagraphs = 0x100;
 
+// The run modes that belong to the resident kernel, a layer above start-up: the program's registration
+// (resident/program.h) hands them down. Without them /P and /X say they are not available.
+struct ResidentRuns {
+    void (*resident_run)(Engine&) = nullptr;  // /P; does not return
+    void (*shell_run)(Engine&) = nullptr;     // /X; does not return
+};
+
 // The entry DOS calls with DS = ES = the PSP. Does not return.
-void program_entry(pc::Machine& m, pc::Cpu& cpu);
+void program_entry(pc::Machine& m, pc::Cpu& cpu, const ResidentRuns& runs = {});
 
 // Splits the command tail copy into at most eight arguments and runs engine_main; ends the program
 // with exit code 0 if that returns.
-[[noreturn]] void split_arguments(Engine& e);
+[[noreturn]] void split_arguments(Engine& e, const ResidentRuns& runs = {});
 
 // Parses the options, then runs the start-up sequence. Does not return. `argv` holds offsets of
 // NUL-terminated arguments in the data segment.
-[[noreturn]] void engine_main(Engine& e, int argc, const uint16_t* argv);
+[[noreturn]] void engine_main(Engine& e, int argc, const uint16_t* argv, const ResidentRuns& runs = {});
 
 // The first phase of engine_main: fills StartOptions, trigger_keys and parsed_keys, adds /M manuals,
 // and ends the program through fatal_exit (or after the /V banner) when the command line says so.

@@ -19,7 +19,7 @@
 #include "pc/machine.h"
 #include "services/arena.h"
 #include "services/engine.h"
-#include "startup/program.h"
+#include "resident/program.h"
 #include "startup/startup.h"
 #include "tests/support/engine_program.h"
 

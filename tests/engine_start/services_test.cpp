@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bare_engine.h"
+#include "database/discovery.h"
 #include "services/dos.h"
 #include "services/strings.h"
 
@@ -141,7 +142,7 @@ TEST(Arena, TrimForResidentKeepsTheReserveAPopupNeeds) {
     e.g.database.manual_list[1] = {0, 0, 200, 2000};
     e.g.database.manual_count = 2;
     const uint16_t next = services::mem_alloc(e, 500) + 500;
-    services::mem_trim_for_resident(e);
+    services::mem_trim_for_resident(e, database::largest_manual_need(e));
     EXPECT_EQ(e.g.services.arena_b.limit, next + 9024 + 2200);
     EXPECT_EQ(e.g.services.arena_b.left, 9024 + 2200);
 }

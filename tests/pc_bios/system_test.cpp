@@ -70,12 +70,16 @@ TEST(Bios, DiskServiceAnswersResetStatusAndParameters) {
     EXPECT_EQ(floppy.cx, 0x4F12);
     EXPECT_EQ(floppy.bl(), 0x04);
 
+    // A sector read waits for a diskette that never turns, then times out.
+    const uint64_t before = b.m.now();
     Cpu read = b.call(0x13, 0x0201, 0, 0x0001, 0x0000);
     EXPECT_TRUE(read.carry());
-    EXPECT_EQ(read.ah(), 0x01);
+    EXPECT_EQ(read.ah(), 0x80);
+    EXPECT_GE(b.m.now() - before, 500 * kNanosPerMs);
     Cpu status = b.call(0x13, 0x0100, 0, 0, 0x0000);
     EXPECT_TRUE(status.carry());
-    EXPECT_EQ(status.ah(), 0x01);
+    EXPECT_EQ(status.ah(), 0x80);
+    EXPECT_EQ(b.call(0x13, 0x0501, 0, 0x0001, 0x0000).ah(), 0x01);  // format: not provided
     EXPECT_TRUE(b.call(0x13, 0x0800, 0, 0, 0x0003).carry());  // no such drive
 }
 

@@ -4,8 +4,10 @@
 //
 // The virtual PC's drives are DOS's mappings of host directories; there is no sector-level disk
 // behind int 13h. It exists so that it can be hooked and counted: reset, status and drive
-// parameters answer as for one 1.44 MB diskette drive and one fixed disk, every other function
-// fails with AH 01h (invalid function), carry set.
+// parameters answer as for one 1.44 MB diskette drive and one fixed disk; sector reads, writes and
+// verifies take the time a controller waits for a diskette that is not there (polling, so that
+// interrupts arrive meanwhile) and end with a timeout; every other function fails with AH 01h
+// (invalid function), carry set.
 #include <array>
 
 #include "pc/bios/state.h"
@@ -36,6 +38,10 @@ uint8_t& last_status(Machine& m, uint8_t drive) {
     BiosData& d = bda(m);
     return drive & 0x80 ? d.disk[0] : d.floppy[3];
 }
+
+// How long a sector transfer polls before it reports a timeout, and that status.
+constexpr uint64_t kDiskTimeout = 500 * kNanosPerMs;
+constexpr uint8_t kDiskTimeoutStatus = 0x80;
 
 void disk_result(Machine& m, Cpu& cpu, uint8_t drive, uint8_t status) {
     last_status(m, drive) = status;
@@ -76,6 +82,15 @@ void int13(Machine& m, Cpu& cpu) {
         break;
     }
     case 0x08: drive_parameters(m, cpu); break;  // drive parameters
+    case 0x02:                                    // read, write and verify sectors: the controller
+    case 0x03:                                    // is polled until it gives up, as it does when
+    case 0x04: {                                  // no diskette turns in the drive
+        const uint64_t until = m.now() + kDiskTimeout;
+        m.sti();  // the BIOS waits for the controller's interrupt with interrupts enabled
+        while (m.now() < until) m.idle();
+        disk_result(m, cpu, drive, kDiskTimeoutStatus);
+        break;
+    }
     default: disk_result(m, cpu, drive, kDiskInvalidFunction); break;
     }
 }

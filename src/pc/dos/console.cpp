@@ -113,7 +113,10 @@ void buffered_input_fn(Dos& dos, Cpu& cpu) {  // 0Ah
 void status_fn(Dos& dos, Cpu& cpu) {  // 0Bh
     break_check(dos, cpu);
     bool waiting = key_waiting(dos);
-    if (!waiting) dos.m.idle();
+    if (!waiting) {
+        dos.m.sti();  // DOS runs with interrupts enabled: a key can arrive while it looks
+        dos.m.idle();
+    }
     cpu.set_al(waiting ? 0xFF : 0x00);
 }
 

@@ -39,6 +39,11 @@ void register_program(Machine& m, const std::string& name, ProgramEntry entry, u
 // to the caller.
 int run_program(Machine& m, const std::string& name, const std::string& tail);
 
+// Starts `name` as run_program does. When it ends with keep-process, DOS gives the prompt back as it
+// does after a resident program: the command interpreter COMSPEC names runs, interactively (no
+// tail), and its exit code is returned; otherwise the program's own.
+int run_session(Machine& m, const std::string& name, const std::string& tail);
+
 // Programs that ended with keep-process (int 21h 31h, int 27h) and whose memory is still allocated;
 // `paragraphs` is the size of the block that begins at the PSP.
 struct ResidentProgram {

@@ -12,6 +12,7 @@
 
 #include "pc/dos/kernel.h"
 #include "pc/programs/command_com.h"
+#include "pc/programs/oxpop.h"
 
 namespace pc::dos {
 
@@ -281,6 +282,7 @@ void install(Machine& m) {
 
     install_routines(m);
     programs::register_command_com(m);
+    programs::register_oxpop(m);
 }
 
 void register_program(Machine& m, const std::string& name, ProgramEntry entry, uint16_t image_paragraphs) {

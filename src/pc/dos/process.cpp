@@ -73,6 +73,8 @@ void finish(Dos& dos, uint16_t psp, const ProgramEnd& end, const std::string& na
     dos.set_word(data::exit_status, uint16_t(end.code | (uint16_t(end.how) << 8)));
 }
 
+uint16_t run_first_program(Machine& m, const std::string& name, const std::string& tail);
+
 void terminate_fn(Dos& dos, Cpu&) { terminate(dos, 0, EndType::normal); }  // 00h
 
 void exit_fn(Dos& dos, Cpu& cpu) { terminate(dos, cpu.al(), EndType::normal); }  // 4Ch
@@ -215,6 +217,30 @@ void add_process_functions(FunctionTable& t) {
 }
 
 int run_program(Machine& m, const std::string& name, const std::string& tail) {
+    return run_first_program(m, name, tail) & 0xFF;
+}
+
+int run_session(Machine& m, const std::string& name, const std::string& tail) {
+    const uint16_t status = run_first_program(m, name, tail);
+    if (EndType(status >> 8) != EndType::resident) return status & 0xFF;
+    // As DOS gives the prompt back after a resident program: the interpreter COMSPEC names.
+    Memory& mem = m.memory();
+    const uint16_t env = Psp::at(mem, kKernelPspSegment).environment;
+    std::string comspec;
+    for (uint16_t at = 0; env && at < kEnvironmentLimit;) {
+        std::string entry = mem.read_string(linear(env, at), kEnvironmentLimit);
+        if (entry.empty()) break;
+        if (entry.rfind("COMSPEC=", 0) == 0) comspec = entry.substr(8);
+        at = uint16_t(at + entry.size() + 1);
+    }
+    if (comspec.empty()) m.fault(name + " stayed resident, and COMSPEC names no command interpreter to go on with");
+    return run_program(m, comspec, "");
+}
+
+namespace {
+
+// run_program's work; returns the whole exit status word (type in the high byte, code in the low).
+uint16_t run_first_program(Machine& m, const std::string& name, const std::string& tail) {
     Dos& dos = dos_of(m);
     Memory& mem = m.memory();
     constexpr uint16_t kPath = data::scratch, kBlock = data::scratch + 0x80, kTail = data::scratch + 0x100;
@@ -240,8 +266,10 @@ int run_program(Machine& m, const std::string& name, const std::string& tail) {
         // A program made another PSP current (50h) and ended that one: no DOS call started it.
         m.fault("a program ended the process at PSP " + std::to_string(e.psp) + ", which no load-and-execute started");
     }
-    return dos.word(data::exit_status) & 0xFF;
+    return dos.word(data::exit_status);
 }
+
+}  // namespace
 
 std::vector<ResidentProgram> resident_programs(Machine& m) {
     Dos& dos = dos_of(m);

@@ -1,4 +1,5 @@
-// ORVEX.EXE as a program of the virtual PC.
+// ORVEX.EXE as a program of the virtual PC. The registration sits on the top floor of the engine
+// because it is what hands the resident kernel's run modes down to start-up.
 #pragma once
 
 namespace pc {

@@ -1,0 +1,78 @@
+// resident_run: the /P branch of the start-up flow, from the notices to keep-process.
+#include "resident/resident_run.h"
+
+#include <string_view>
+
+#include "database/discovery.h"
+#include "mouse/driver_calls.h"
+#include "resident/kernel.h"
+#include "screens/draw_line.h"
+#include "screens/pictures.h"
+#include "screens/title_screen.h"
+#include "services/arena.h"
+#include "services/delay.h"
+#include "services/dos.h"
+#include "services/engine.h"
+#include "services/files.h"
+#include "startup/key_names.h"
+#include "startup/run_modes.h"
+#include "startup/startup.h"
+#include "video/adapter.h"
+#include "video/screen_save.h"
+
+namespace orvex::resident {
+
+namespace {
+
+constexpr uint16_t kTitlePauseMs = 750;
+
+void print_startup_text(Engine& e, startup::StartupText t) { services::dos_print(e, startup::startup_text(e, t)); }
+
+void print_notices(Engine& e) {
+    const uint16_t block = services::mem_alloc(e, screens::kNoticeBufferSize);
+    if (block) {
+        screens::expand_lines(e, screens::resident_active_notice, screens::kNoticeLines, e.text(block),
+                              screens::kNoticeBufferSize);
+        services::dos_print(e, block);
+        services::mem_release(e, block);
+    }
+    const database::DatabaseGlobals& d = e.g.database;
+    print_startup_text(e, startup::StartupText::active_manual);
+    services::dos_print(e, d.manual_list[d.db.current_manual].path);
+    print_startup_text(e, startup::StartupText::active_manual_end);
+    print_startup_text(e, startup::StartupText::use_keys);
+    startup::StartupGlobals& s = e.g.startup;
+    startup::trigger_key_names(e, s.key_names);
+    services::dos_print(e, e.offset_of(s.key_names));
+    print_startup_text(e, startup::StartupText::to_pop_up);
+}
+
+// The database file and every block of the start-up are given up; the pop-ups take them again from
+// the reserve that mem_trim_for_resident keeps.
+void give_up_startup_memory(Engine& e) {
+    database::DatabaseState& db = e.g.database.db;
+    if (db.database_handle > 0) services::file_close(e, uint16_t(db.database_handle));
+    db.database_handle = 0;
+    for (uint16_t* block : {&db.page_buffer, &db.header_buffer, &e.g.startup.startup_screen}) {
+        if (*block) services::mem_release(e, *block);
+        *block = 0;
+    }
+    e.g.video.current_save = 0;
+    services::mem_trim_for_resident(e, database::largest_manual_need(e));
+}
+
+}  // namespace
+
+void resident_run(Engine& e) {
+    mouse::mouse_reset_if_present(e);
+    if (!e.g.startup.options.quiet) {
+        screens::title_screen(e, screens::kTitleReading);
+        services::delay_ms(e, kTitlePauseMs);
+        video::clear_screen(e, uint8_t(video::screen_save(e, e.g.startup.startup_screen).border_attr));
+        print_notices(e);
+    }
+    give_up_startup_memory(e);
+    go_resident(e);
+}
+
+}  // namespace orvex::resident

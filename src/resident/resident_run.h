@@ -1,0 +1,17 @@
+// The resident run (/P): the notices, the database and buffers given up, the heap trimmed to the
+// pop-up reserve, and go_resident.
+#pragma once
+
+namespace orvex {
+struct Engine;
+}
+
+namespace orvex::resident {
+
+// Unless /Q, the title screen's reading form for 750 ms, then the cleared screen with the framed
+// notice, the active manual's path and the trigger keys; then the database closed, the start-up
+// screen copy and the database buffers released, mem_trim_for_resident and go_resident. Ends the
+// program with DOS keep-process and exit code 0.
+[[noreturn]] void resident_run(Engine& e);
+
+}  // namespace orvex::resident

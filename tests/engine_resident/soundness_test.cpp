@@ -1,0 +1,73 @@
+// A thousand pop-ups in a row, by both triggers, leave nothing behind: the arenas,
+// DOS's memory chain, the interrupted program's handle table and every vector are as before; and
+// Ctrl-Break during a pop-up is ignored.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+
+#include "resident_fixture.h"
+
+namespace orvex::test {
+namespace {
+
+struct Snapshot {
+    std::array<uint16_t, 6> arenas{};  // next, left and limit of arena A, then of arena B
+    std::array<uint32_t, 256> vectors{};
+    std::vector<uint8_t> mcb_chain;  // every MCB's 16 bytes, in chain order
+    std::vector<uint8_t> handles;    // the current process's job file table
+    bool operator==(const Snapshot&) const = default;
+};
+
+Snapshot take(pc::Machine& m, ResidentPc& pc) {
+    Snapshot s;
+    const services::Arena a = pc.segment().services.arena_a, b = pc.segment().services.arena_b;
+    s.arenas = {a.next, a.left, a.limit, b.next, b.left, b.limit};
+    for (int v = 0; v < 256; ++v) s.vectors[size_t(v)] = m.memory().read32(uint32_t(v) * 4);
+    uint16_t mcb = pc::dos::kFirstMcb;
+    for (int i = 0; i < 64; ++i) {
+        for (int k = 0; k < 16; ++k) s.mcb_chain.push_back(m.memory().read8(mcb, uint16_t(k)));
+        if (m.memory().read8(mcb, 0) != 'M') break;
+        mcb = uint16_t(mcb + 1 + m.memory().read16(mcb, 3));
+    }
+    pc::Cpu psp;
+    psp.set_ah(0x62);
+    m.interrupt(0x21, psp);
+    const pc::dos::Psp& p = pc::dos::Psp::at(m.memory(), psp.bx);
+    s.handles.assign(std::begin(p.jft), std::end(p.jft));
+    return s;
+}
+
+TEST(Soundness, AThousandPopUpsLeaveEverythingAsItWas) {
+    constexpr int kRounds = 500;  // two pop-ups each: a resume left with F9, a look-up left with F10
+    std::string keys;
+    for (int i = 0; i < kRounds; ++i) keys += "Alt-H Down F9 Alt-L Space F10 ";
+    keys += "Esc";
+    ResidentPc pc;
+    std::optional<Snapshot> before;
+    bool differs = false;
+    pc.on_input_point = [&](pc::Machine& m, ResidentPc& p) {
+        if (p.state().busy) return;
+        // Between pop-ups, with the program waiting for a key.
+        Snapshot now = take(m, p);
+        if (!before) before = now;
+        if (!(now == *before)) differs = true;
+    };
+    EXPECT_EQ(pc.run("APP.COM", "READ", keys), 0) << pc.fault;
+    EXPECT_FALSE(differs);
+    EXPECT_EQ(pc.segment().resident.popups, uint32_t(2 * kRounds));
+    EXPECT_EQ(pc.app_keys, (std::vector<uint16_t>{0x011B}));
+    pc.expect_idle();
+}
+
+TEST(Soundness, CtrlBreakDuringAPopUpIsIgnored) {
+    ResidentPc pc;
+    EXPECT_EQ(pc.run("APP.COM", "READ", "Alt-H Ctrl-Break Ctrl-C Down F9 Esc"), 0) << pc.fault;
+    const std::vector<Look> up = pc.popup_looks();
+    ASSERT_GE(up.size(), 2u);
+    EXPECT_EQ(pc.segment().resident.popups, 1u);
+    pc.expect_idle();
+}
+
+}  // namespace
+}  // namespace orvex::test

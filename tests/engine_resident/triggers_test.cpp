@@ -1,0 +1,130 @@
+// The kernel's interrupt routines through whole headless runs: which keys pop up and which reach the
+// interrupted program, the multiplex interface's answers and OXPOP's requests, and the kernel idle
+// again after every pop-up.
+#include <gtest/gtest.h>
+
+#include "resident_fixture.h"
+
+namespace orvex::test {
+namespace {
+
+constexpr uint8_t kIntTimer = 0x08;
+
+// Alt-H and Alt-L pop up whatever the lock keys say; H, Ctrl-Alt-H and Alt-Shift-L are the program's.
+TEST(Triggers, AltHAndAltLPopUpWithTheLocksOnOrOff) {
+    struct Case {
+        const char* locks;
+        const char* trigger;
+    };
+    for (const Case c : {Case{"", "Alt-H"}, Case{"CapsLock", "Alt-H"}, Case{"NumLock", "Alt-L"}, Case{"CapsLock NumLock", "Alt-L"}}) {
+        SCOPED_TRACE(std::string(c.locks) + " " + c.trigger);
+        ResidentPc pc;
+        const std::string locks = *c.locks ? std::string(c.locks) + " " : "";
+        const bool lookup = c.trigger[4] == 'L';  // a blank under the cursor: the box waits for a key first
+        EXPECT_EQ(pc.run("APP.COM", "READ", locks + c.trigger + (lookup ? " Space" : "") + " F9 Esc"), 0) << pc.fault;
+        ASSERT_FALSE(pc.popup_looks().empty());
+        ResidentPc shown;
+        EXPECT_EQ(shown.run("APP.COM", "READ", locks + c.trigger), 3);
+        std::string all;
+        for (const std::string& row : shown.screen) all += row + "\n";
+        EXPECT_NE(all.find(lookup ? "Unable to locate" : "Main Menu"), std::string::npos) << all;
+        EXPECT_EQ(pc.app_keys, (std::vector<uint16_t>{0x011B})) << "the trigger was swallowed";
+        EXPECT_EQ(pc.segment().resident.popups, 1u);
+        pc.expect_idle();
+    }
+}
+
+TEST(Triggers, OtherKeysReachTheProgramUnchanged) {
+    const std::string keys = "h Ctrl-Alt-H Alt-Shift-L Shift-Alt-H Esc";
+    ResidentPc without;
+    without.install.clear();
+    EXPECT_EQ(without.run("APP.COM", "READ", keys), 0) << without.fault;
+    ResidentPc with;
+    EXPECT_EQ(with.run("APP.COM", "READ", keys), 0) << with.fault;
+    EXPECT_EQ(with.app_keys, without.app_keys);
+    EXPECT_EQ(with.app_keys.size(), 5u);
+    EXPECT_TRUE(with.popup_looks().empty());
+    EXPECT_EQ(with.segment().resident.popups, 0u);
+}
+
+// During a pop-up the kernel is out of the keyboard chain: a second Alt-H is the viewer's key.
+TEST(Triggers, ATriggerDuringAPopUpIsAnOrdinaryKey) {
+    ResidentPc pc;
+    EXPECT_EQ(pc.run("APP.COM", "READ", "Alt-H Alt-H F9 Esc"), 0) << pc.fault;
+    EXPECT_EQ(pc.segment().resident.popups, 1u);
+    EXPECT_EQ(pc.app_keys, (std::vector<uint16_t>{0x011B}));
+    pc.expect_idle();
+}
+
+// The multiplex interface seen from a program: the presence check's registers, 0001h for an unknown
+// request, and every other function passed on with all registers as the rest of the chain leaves them.
+TEST(Triggers, MultiplexAnswersAndPassesOtherFunctionsOn) {
+    auto ask = [](ResidentPc& pc, uint16_t ax) {
+        pc::Cpu c;
+        c.ax = ax;
+        c.bx = 0x1111;
+        c.cx = 0x2222;
+        c.dx = 0x3333;
+        c.ds = 0x4444;
+        c.si = 0x5555;
+        pc.m->interrupt(0x2F, c);
+        return c;
+    };
+    ResidentPc without;
+    without.install.clear();
+    without.run("COMMAND.COM", "", "");
+    ResidentPc with;
+    with.install = "/P /Q /K=30,31,4";
+    with.run("COMMAND.COM", "", "");
+    const pc::Cpu presence = ask(with, 0xEE00);
+    EXPECT_EQ(presence.ax, 0x00FF);
+    EXPECT_EQ(presence.bx, 30);
+    EXPECT_EQ(presence.cx, 31);
+    EXPECT_EQ(presence.dx, 4);
+    EXPECT_EQ(ask(with, 0xEE07).ax, 0x0001);
+    EXPECT_EQ(ask(with, 0xEEFF).ax, 0x0001);
+    for (uint16_t ax : {0x1200, 0x4300, 0xED00, 0xEF01}) {
+        const pc::Cpu a = ask(with, ax), b = ask(without, ax);
+        EXPECT_EQ(a.ax, b.ax) << ax;
+        EXPECT_EQ(a.bx, b.bx);
+        EXPECT_EQ(a.cx, b.cx);
+        EXPECT_EQ(a.dx, b.dx);
+        EXPECT_EQ(a.flags & pc::kFlagCarry, b.flags & pc::kFlagCarry);
+    }
+    with.expect_idle();
+}
+
+// Requests from the prompt through OXPOP: a named topic, a number, a block, and the messages.
+TEST(Triggers, OxpopMakesEveryRequestAndSaysWhenNoEngineAnswers) {
+    ResidentPc none;
+    none.install.clear();
+    EXPECT_EQ(none.run("OXPOP.COM", "CHECK", ""), 1);
+    EXPECT_NE(none.screen[0].find("No Orvex Engine is resident"), std::string::npos) << none.screen[0];
+
+    ResidentPc pc;
+    pc.install = "/P /Q /K=30,31,4";
+    EXPECT_EQ(pc.run("OXPOP.COM", "CHECK", ""), 0);
+    EXPECT_NE(pc.screen[0].find("keys 1Eh and 1Fh with shift state 04h"), std::string::npos) << pc.screen[0];
+
+    struct Case {
+        const char* tail;
+        const char* title;  // the title row of the first pop-up screen
+    };
+    for (const Case c : {Case{"TOPIC spade", "The spade"}, Case{"NUMBER 5", "The hoe"}, Case{"NUMBER 0", "Main Menu"},
+                         Case{"BLOCK - rake -", "The rake"}, Case{"BLOCK - #4 -", "The spade"},
+                         Case{"TOPIC shovel", "Main Menu"}, Case{"RESUME", "Main Menu"}}) {
+        SCOPED_TRACE(c.tail);
+        ResidentPc r;
+        EXPECT_EQ(r.run("OXPOP.COM", c.tail, ""), 3) << r.fault;
+        EXPECT_NE(r.screen[1].find(c.title), std::string::npos) << r.screen[1];
+        for (const std::string& row : r.screen) EXPECT_EQ(row.find("Unable"), std::string::npos);
+        ASSERT_FALSE(r.looks.empty());
+        EXPECT_TRUE(ResidentPc::runs_inside(r.looks.back(), kIntTimer)) << "served at a tick while OXPOP computes";
+        ResidentPc done;
+        EXPECT_EQ(done.run("OXPOP.COM", c.tail, "F9"), 0) << done.fault;
+        done.expect_idle();
+    }
+}
+
+}  // namespace
+}  // namespace orvex::test
