@@ -1,0 +1,12 @@
+// What ORVEX.EXE takes from its host besides the command line. (Its registration with the PC's DOS is
+// resident/program.h, on the floor that hands the resident run modes down.)
+#pragma once
+
+namespace orvex {
+
+// The PC environment variable through which the host's --lookup-all reaches the engine: with the value
+// ALL (case aside) a look-up that the active manual cannot satisfy goes on to the other manuals.
+inline constexpr const char* kLookupVariable = "ORVEX_LOOKUP";
+inline constexpr const char* kLookupAllValue = "ALL";
+
+}  // namespace orvex
