@@ -205,6 +205,19 @@ TEST(ViewerWindow, HalfWindowsShowTheSavedScreenInTheOtherHalf) {
     }
 }
 
+// Whether the characters of the PC's text screen hold `text` (ASCII) on one row. Cheap enough for an
+// input-point hook, which runs at every poll.
+bool screen_shows(pc::Machine& m, const std::string& text) {
+    const pc::bios::VideoState v = pc::bios::video_state(m);
+    const uint8_t* cells = m.memory().data(pc::linear(v.segment, v.page_offset));
+    std::string row(size_t(v.columns), ' ');
+    for (int r = 0; r < v.rows; ++r) {
+        for (int c = 0; c < v.columns; ++c) row[size_t(c)] = char(cells[(size_t(r) * size_t(v.columns) + size_t(c)) * 2]);
+        if (row.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
 // The screen's rows change under the viewer (the terminal was resized) once `shown` is on the screen.
 struct RowsChangeCase {
     int from, to;
@@ -238,9 +251,7 @@ TEST(ViewerWindow, AChangeOfRowsLaysTheWindowOutAgainAtOnce) {
         v.start.window_mode = c.mode;
         bool changed = false;
         v.on_input_point = [&](pc::Machine& m) {
-            if (changed) return;
-            const std::string text = host::screen_dump(m.memory(), pc::bios::video_state(m));
-            if (text.find(c.shown) == std::string::npos) return;
+            if (changed || !screen_shows(m, c.shown)) return;
             pc::bios::set_text_rows(m, c.to);
             changed = true;
         };
@@ -278,8 +289,7 @@ TEST(ViewerWindow, AChangeOfRowsUnderABoxKeepsTheBoxOverThePageLaidOutAgain) {
         Viewer v({"--rows", "25"});
         bool changed = false;
         v.on_input_point = [&](pc::Machine& m) {
-            if (changed) return;
-            if (host::screen_dump(m.memory(), pc::bios::video_state(m)).find(c.shown) == std::string::npos) return;
+            if (changed || !screen_shows(m, c.shown)) return;
             pc::bios::set_text_rows(m, 50);
             changed = true;
         };
