@@ -120,7 +120,7 @@ void write_man_tree(const fs::path& root) {
     write_file(root / "man1/unfrob.1", ".so man1/frob.1\n");
     fs::create_symlink("frob.1", root / "man1/defrob.1");
     write_gzip(root / "man1/widget.1.gz",
-               ".TH WIDGET 1\n.SH NAME\nwidget \\- make widgets\n.SH DESCRIPTION\nSee\n.BR frob (1).\n");
+               ".TH WIDGET 1\n.SH NAME\nwidget, frob \\- make widgets\n.SH DESCRIPTION\nSee\n.BR frob (1).\n");
     std::string long_page = ".TH LONG 1\n.SH NAME\nlong \\- a page of many lines\n.SH DESCRIPTION\n";
     for (int i = 0; i < 1600; ++i) long_page += "Paragraph " + std::to_string(i) + " of the long page.\n.PP\n";
     write_file(root / "man1/long.1", long_page);

@@ -177,6 +177,22 @@ TEST(ImportPack, ASectionTooLargeForOneManualIsSplitByNameIntoManualsThatRead) {
     }
     EXPECT_EQ(stems, (std::set<std::string>{"MAN01", "MAN02", "MAN03", "MAN04", "MAN05"}));
     EXPECT_EQ(page_topics, pages.size());  // every page in exactly one manual
+
+    // Long names that share a head: each end as long as it must be, the shared head written once.
+    std::vector<ManInput> sub;
+    for (const char* group : {"access", "compute", "network"})
+        for (int i = 0; i < 30; ++i) sub.push_back(fake_page(std::string("gcloud_alpha_") + group + "_" + char('a' + i % 26) + std::to_string(i), 5));
+    manuals = pack_man_pages(sub, limits, t, links);
+    ASSERT_EQ(manuals.size(), 3u);
+    EXPECT_EQ(manuals[0].manual.name, "Manual pages 1 (gcloud_alpha_a)");
+    EXPECT_EQ(manuals[1].manual.name, "Manual pages 1 (gcloud_alpha_c)");
+    EXPECT_EQ(manuals[2].manual.name, "Manual pages 1 (gcloud_alpha_n)");
+    // Cuts inside a run of alike names: the second end without the shared head.
+    sub.erase(sub.begin(), sub.begin() + 15);
+    manuals = pack_man_pages(sub, limits, t, links);
+    ASSERT_EQ(manuals.size(), 3u);
+    EXPECT_EQ(manuals[0].manual.name, "Manual pages 1 (gcloud_alpha_access_p1-compute_o)");
+    EXPECT_EQ(manuals[1].manual.name, "Manual pages 1 (gcloud_alpha_compute_p-network_o)");
 }
 
 }  // namespace

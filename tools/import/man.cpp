@@ -22,10 +22,11 @@ namespace {
 constexpr size_t kReservedTopics = 48;     // title, index, menu and the section pages' parts
 constexpr size_t kIndexEntryCost = 8;      // a link record, the blanks between names, a line end
 constexpr size_t kMaxIndexRows = 990;      // index rows a manual may fill (links stand on rows 0-1023)
-constexpr size_t kMaxRangePrefix = 12;     // letters of a page name in a manual's name
+constexpr size_t kMaxRangePrefix = 24;     // letters of a page name in a manual's name
 constexpr size_t kListNameColumn = 1;
 constexpr size_t kListDescriptionColumn = 24;
 constexpr size_t kMaxListedFailures = 10;
+constexpr size_t kMenuCountColumn = 52;  // where the Main Menu's page counts stand, after the section
 
 const char* section_title(const std::string& s) {
     static const std::map<std::string, const char*> titles = {
@@ -79,7 +80,10 @@ void names_cost(const ManInput& in, size_t& bytes, size_t& cells) {
     for (const std::string& a : in.page.aliases) add(name_cost_key(a));
 }
 
-// The label of a section's pages in a manual: "" when the manual has them all, else "(a-f)".
+// The label of a section's pages in a manual: "" when the manual has them all, else "(a-f)", with
+// each end as long as it must be to tell it from the page on the other side of the cut. When both
+// ends share a head, the second leaves it out: "(gcloud_alpha_access-compute_i)"; when they are the
+// same, it stands once: "(gcloud_alpha_n)".
 std::string range_label(const std::vector<ManInput>& pages, size_t first, size_t last) {
     const std::string& section = pages[first].page.section;
     const bool whole_start = first == 0 || pages[first - 1].page.section != section;
@@ -87,8 +91,19 @@ std::string range_label(const std::vector<ManInput>& pages, size_t first, size_t
     if (whole_start && whole_end) return "";
     const std::string& a = pages[first].page.name;
     const std::string& z = pages[last - 1].page.name;
-    const std::string from = whole_start ? a.substr(0, 1) : a.substr(0, differing_prefix(a, pages[first - 1].page.name));
-    const std::string to = whole_end ? z.substr(0, 1) : z.substr(0, differing_prefix(z, pages[last].page.name));
+    std::string from = whole_start ? a.substr(0, 1) : a.substr(0, differing_prefix(a, pages[first - 1].page.name));
+    std::string to = whole_end ? z.substr(0, 1) : z.substr(0, differing_prefix(z, pages[last].page.name));
+    // Ends that cannot be told apart are made equally long; ends that are then equal are one.
+    if (from.compare(0, to.size(), to) == 0 || to.compare(0, from.size(), from) == 0) {
+        const size_t n = std::max(from.size(), to.size());
+        from = a.substr(0, n);
+        to = z.substr(0, n);
+        if (from == to) return "(" + from + ")";
+    }
+    size_t head = 0;
+    while (head < from.size() && head < to.size() && from[head] == to[head]) ++head;
+    while (head > 0 && to[head - 1] != '_' && to[head - 1] != '-' && to[head - 1] != '.') --head;
+    if (head > 0 && head < to.size()) to = to.substr(head);
     return "(" + from + "-" + to + ")";
 }
 
@@ -140,17 +155,22 @@ OutputManual build_manual(const std::vector<ManInput>& pages, const Group& g, co
     }
 
     // The pages, then every other name they answer to.
+    // Every page's own key first, so that another page's NAME line cannot take it.
     std::vector<IndexEntry> entries;
+    std::vector<int> first_topic;
+    for (size_t i = g.first; i < g.last; ++i) first_topic.push_back(draft.add_document(pages[i].converted.doc));
     for (size_t i = g.first; i < g.last; ++i) {
         const ManInput& in = pages[i];
-        const int topic = draft.add_document(in.converted.doc);
+        const int topic = first_topic[i - g.first];
         for (const std::string& a : in.page.aliases) {
             draft.add_alias(a, topic);
-            entries.push_back({name_cost_key(a), in.page.key(), 0});
+            entries.push_back({name_cost_key(a), in.page.key(), 1});
         }
-        for (const std::string& n : in.converted.names) {
+        // A page's own name (names[0]) wins over the same name on another page's NAME line.
+        for (size_t k = 0; k < in.converted.names.size(); ++k) {
+            const std::string& n = in.converted.names[k];
             draft.add_alias(n + "(" + in.page.ext + ")", topic);
-            entries.push_back({n, in.page.key(), 0});
+            entries.push_back({n, in.page.key(), k == 0 ? 0 : 1});
         }
     }
     for (size_t i = g.first; i < g.last; ++i)
@@ -175,7 +195,7 @@ OutputManual build_manual(const std::vector<ManInput>& pages, const Group& g, co
         const std::string text = "Section " + r.section + ": " + section_title(r.section) + (r.label.empty() ? "" : " " + r.label);
         const size_t n = r.last - r.first;
         menu.push_back(link_text_line(3, text, "\x02section " + r.section,
-                                      std::string(std::max<size_t>(2, 52 - text.size()), ' ') + std::to_string(n) +
+                                      std::string(text.size() < kMenuCountColumn ? kMenuCountColumn - text.size() : 2, ' ') + std::to_string(n) +
                                           (n == 1 ? " page" : " pages")));
         about.push_back(text + ": " + std::to_string(n) + (n == 1 ? " page" : " pages"));
     }
@@ -281,10 +301,12 @@ std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, con
         links_made += b.links;
         OutputManual m = std::move(b.manual);
         if (int n = ++used_names[m.manual.name]; n > 1) {
-            // Names repeat only when a range cannot be told apart by its first letters; the file is
-            // encoded again with the numbered name.
-            m.manual.name = m.manual.name.substr(0, ox::kMaxNameLength - 4) + " #" + std::to_string(n);
-            m.bytes.clear();
+            // The viewer lists one manual of each name: a name cut to fit gets a number, and the
+            // manual is built and encoded again under it.
+            const std::string name = m.manual.name.substr(0, ox::kMaxNameLength - 4) + " #" + std::to_string(n);
+            Tally ignored;
+            size_t ignored_links = 0;
+            m = build_manual(pages, groups[k], name, "", ignored, ignored_links);
         }
         char stem[32];
         std::snprintf(stem, sizeof stem, "MAN%02zu", k + 1);
