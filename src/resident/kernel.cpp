@@ -128,12 +128,15 @@ void keyboard_handler(Engine& e, pc::Cpu& cpu) {
         return;
     }
     // A trigger: swallowed, the BIOS never sees it.
-    e.g.resident.popup_request = scan;
     const uint8_t port_b = m.in8(pc::kPortB);
     m.out8(pc::kPortB, uint8_t(port_b | kAcknowledgeBit));
     m.out8(pc::kPortB, port_b);
     m.out8(pc::kPicMasterCommand, pc::kNonSpecificEoi);
-    if (s.busy || s.disk_busy) return;  // forgotten: the user presses the trigger again
+    // Forgotten while busy or during a disk call: the user presses the trigger again. The request
+    // word is stored only for a trigger that goes on to a pop-up, so that a forgotten one leaves no
+    // stale request behind (and never changes the word under a running pop-up).
+    if (s.busy || s.disk_busy) return;
+    e.g.resident.popup_request = scan;
     if (indos(e)) {
         s.popup_pending = 1;
         return;

@@ -228,13 +228,14 @@ private:
         });
     }
 
-    // Rows of "APP ROW n" in attribute 1Eh on every row the BIOS reports, `word` at row 5 column 10
-    // with the cursor on it (on a blank without a word), and a cursor shape of its own.
+    // Rows of "APP ROW n" in attribute 1Eh on every row the BIOS reports, except row 5: blank but for
+    // `word` at column 10, with the cursor on its third letter (on a blank without a word); and a
+    // cursor shape of its own.
     static void draw_app_screen(pc::Machine& mm, const std::string& word) {
         const pc::bios::VideoState v = pc::bios::video_state(mm);
         for (int r = 0; r < v.rows; ++r) {
             std::string s = app_row(r);
-            if (r == 5) s.replace(10, 40, std::string(40, ' '));
+            if (r == 5) s = std::string(80, ' ');
             if (r == 5 && !word.empty()) s.replace(10, word.size(), word);
             for (int c = 0; c < 80; ++c) {
                 mm.memory().write8(pc::linear(0xB800, uint16_t((r * 80 + c) * 2)), uint8_t(s[size_t(c)]));

@@ -1,5 +1,5 @@
 // The pop-up session over a program of the PC: refusing modes it cannot show, resuming where the
-// user left off, tall screens, switching manuals, a manual
+// user left off, the look-up of the word under the cursor, tall screens, switching manuals, a manual
 // that went away, and the window mode of a request block.
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ void expect_app_screen(const std::vector<std::string>& screen, int rows, const s
     ASSERT_GE(int(screen.size()), rows);
     for (int r = 0; r < rows; ++r) {
         std::string want = ResidentPc::app_row(r);
-        if (r == 5) want.replace(10, 40, std::string(40, ' '));
+        if (r == 5) want = std::string(80, ' ');
         if (r == 5 && !word.empty()) want.replace(10, word.size(), word);
         EXPECT_EQ(screen[size_t(r)], want) << "row " << r;
     }
@@ -51,6 +51,32 @@ TEST(Session, ResumeShowsThePageAsTheUserLeftIt) {
     expect_app_screen(r.screen, 25);
     EXPECT_EQ(r.app_keys, (std::vector<uint16_t>{0x011B}));
     r.expect_idle();
+}
+
+// Alt-L takes the word under the program's cursor: a topic word opens its topic; a blank gives the
+// box with two apostrophes, a 30-character word the box with its first 26; the screen comes back.
+TEST(Session, AltLLooksUpTheWordUnderTheCursor) {
+    struct Case {
+        std::string word;
+        std::string shown;  // the title of the topic, or the box's line with the word
+    };
+    const std::string thirty(30, 'W');
+    for (const Case& c : {Case{"spade", "The spade"}, Case{"", "''"}, Case{thirty, "'" + std::string(26, 'W') + "'"}}) {
+        SCOPED_TRACE(c.word);
+        ResidentPc pc;
+        EXPECT_EQ(pc.run("APP.COM", "READ " + c.word, "Alt-L"), 3) << pc.fault;
+        std::string all;
+        for (const std::string& l : pc.screen) all += l + "\n";
+        EXPECT_NE(all.find(c.shown), std::string::npos) << all;
+        const bool found = c.word == "spade";
+        EXPECT_EQ(all.find("Unable to locate") != std::string::npos, !found) << all;
+        if (!found) {
+            EXPECT_EQ(all.find("'" + std::string(27, 'W')), std::string::npos) << "cut to 26 letters";
+        }
+        EXPECT_EQ(pc.run("APP.COM", "READ " + c.word, found ? "Alt-L F9 Esc" : "Alt-L Space F9 Esc"), 0) << pc.fault;
+        expect_app_screen(pc.screen, 25, c.word);
+        pc.expect_idle();
+    }
 }
 
 TEST(Session, TallScreensAreSavedAndRestoredWhole) {

@@ -1,6 +1,7 @@
 // The kernel's interrupt routines through whole headless runs: which keys pop up and which reach the
-// interrupted program, the multiplex interface's answers and OXPOP's requests, and the kernel idle
-// again after every pop-up.
+// interrupted program, where each pop-up comes from (the keyboard, the timer or DOS's idle call), the
+// disk guard, the multiplex interface's answers and OXPOP's requests, and the kernel idle again after
+// every pop-up.
 #include <gtest/gtest.h>
 
 #include "resident_fixture.h"
@@ -8,7 +9,7 @@
 namespace orvex::test {
 namespace {
 
-constexpr uint8_t kIntTimer = 0x08;
+constexpr uint8_t kIntTimer = 0x08, kIntKeyboard = 0x09, kIntIdle = 0x28, kIntDos = 0x21;
 
 // Alt-H and Alt-L pop up whatever the lock keys say; H, Ctrl-Alt-H and Alt-Shift-L are the program's.
 TEST(Triggers, AltHAndAltLPopUpWithTheLocksOnOrOff) {
@@ -45,6 +46,51 @@ TEST(Triggers, OtherKeysReachTheProgramUnchanged) {
     EXPECT_EQ(with.app_keys.size(), 5u);
     EXPECT_TRUE(with.popup_looks().empty());
     EXPECT_EQ(with.segment().resident.popups, 0u);
+}
+
+// Where a pop-up starts: at once in the keyboard interrupt while a program computes; at the first
+// tick after DOS returns when the trigger came inside a DOS call; from DOS's idle call at the prompt.
+TEST(Triggers, EachPopUpStartsAtTheFirstSafeMoment) {
+    struct Case {
+        const char* program;
+        const char* tail;
+        const char* keys;
+        uint8_t inside;
+    };
+    for (const Case c : {Case{"APP.COM", "COMPUTE", "Alt-H", kIntKeyboard}, Case{"APP.COM", "INDOS", "Alt-H", kIntTimer},
+                         Case{"COMMAND.COM", "", "text:DIR Alt-H", kIntIdle}}) {
+        SCOPED_TRACE(c.tail);
+        ResidentPc pc;
+        EXPECT_EQ(pc.run(c.program, c.tail, c.keys), 3) << pc.fault;
+        ASSERT_FALSE(pc.looks.empty());
+        const Look& up = pc.looks.back();  // the viewer waiting for a key
+        EXPECT_TRUE(up.popped_up);
+        EXPECT_NE(pc.screen[1].find("Main Menu"), std::string::npos);
+        EXPECT_TRUE(ResidentPc::runs_inside(up, c.inside));
+        for (uint8_t other : {kIntTimer, kIntKeyboard, kIntIdle})
+            if (other != c.inside) {
+                EXPECT_FALSE(ResidentPc::runs_inside(up, other)) << int(other);
+            }
+        if (c.inside == kIntTimer) {
+            EXPECT_FALSE(ResidentPc::runs_inside(up, kIntDos)) << "DOS had returned";
+        }
+        // And the program goes on afterwards.
+        ResidentPc done;
+        EXPECT_EQ(done.run(c.program, c.tail, std::string(c.keys) + " F9" + (c.tail[0] ? "" : " Enter text:EXIT Enter")), 0)
+            << done.fault;
+        EXPECT_EQ(done.segment().resident.popups, 1u);
+        done.expect_idle();
+    }
+}
+
+TEST(Triggers, ATriggerDuringADiskCallIsSwallowedAndForgotten) {
+    ResidentPc pc;
+    EXPECT_EQ(pc.run("APP.COM", "DISK", "Alt-H"), 0) << pc.fault;
+    ASSERT_FALSE(pc.looks.empty());
+    EXPECT_TRUE(ResidentPc::runs_inside(pc.looks.front(), 0x13)) << "the trigger came during int 13h";
+    EXPECT_EQ(pc.segment().resident.popups, 0u);
+    EXPECT_EQ(pc.state().disk_busy, 0);
+    pc.expect_idle();
 }
 
 // During a pop-up the kernel is out of the keyboard chain: a second Alt-H is the viewer's key.
