@@ -4,10 +4,11 @@
 //
 // Messages go to stderr as "file.oxs:12: ...". Nothing is written when there are errors, and the
 // exit code is then 1. --stats prints the sizes and the ratio of compiled bytes to plain text.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "ox/compiler.h"
@@ -20,7 +21,25 @@ constexpr const char* kUsage =
     "  -o FILE    write the database to FILE (default: SOURCE with the extension .OX)\n"
     "  --werror   treat warnings as errors\n"
     "  --stats    print sizes and the compression ratio\n"
-    "  --help     show this text\n";
+    "  --help     show this text\n"
+    "  --version  show the version\n";
+
+// The whole file; false with the system's reason in `error` when it cannot be read.
+bool read_file(const std::string& path, std::string& text, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    char buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+    // A directory opens but its read fails (EISDIR).
+    bool ok = !std::ferror(f);
+    if (!ok) error = std::strerror(errno);
+    std::fclose(f);
+    return ok;
+}
 
 std::string default_output(const std::string& src) {
     std::string out = src;
@@ -39,6 +58,9 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "oxc " << ORVEX_VERSION << "\n";
             return 0;
         } else if (a == "--werror") {
             werror = true;
@@ -60,12 +82,11 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        std::cerr << "oxc: cannot read " << input << "\n";
+    std::string text, error;
+    if (!read_file(input, text, error)) {
+        std::cerr << "oxc: cannot read " << input << ": " << error << "\n";
         return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ox::CompileOptions options;
     options.file_name = input;
     options.werror = werror;
@@ -73,11 +94,12 @@ int main(int argc, char** argv) {
     std::cerr << r.messages();
     if (!r.ok()) return 1;
     if (output.empty()) output = default_output(input);
+    errno = 0;
     std::ofstream out(output, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(r.bytes.data()), std::streamsize(r.bytes.size()));
     out.close();
     if (!out) {
-        std::cerr << "oxc: cannot write " << output << "\n";
+        std::cerr << "oxc: cannot write " << output << ": " << std::strerror(errno ? errno : EIO) << "\n";
         std::remove(output.c_str());
         return 1;
     }

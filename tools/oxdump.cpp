@@ -2,11 +2,13 @@
 //
 //   oxdump [--plain] FILE.OX
 //
-// The source goes to stdout. A damaged file is refused with a message on stderr and exit code 1.
+// The source goes to stdout. A damaged file is refused with a message on stderr and exit code 1; so is
+// a manual's source form given in place of a database, with a message saying so.
 // --plain leaves out the dictionary and format byte, so that oxc chooses them afresh.
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,40 @@ constexpr const char* kUsage =
     "usage: oxdump [--plain] FILE.OX\n"
     "Prints an Orvex database in the source form that oxc compiles.\n"
     "  --plain   leave out the dictionary and format byte (oxc then chooses them)\n"
-    "  --help    show this text\n";
+    "  --help    show this text\n"
+    "  --version show the version\n";
+
+// The whole file; false with the system's reason in `error` when it cannot be read.
+bool read_file(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = std::strerror(errno);
+        return false;
+    }
+    uint8_t buffer[1 << 16];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+    // A directory opens but its read fails (EISDIR).
+    bool ok = !std::ferror(f);
+    if (!ok) error = std::strerror(errno);
+    std::fclose(f);
+    return ok;
+}
+
+// Source text rather than a database: after an optional UTF-8 byte order mark and blank lines, the
+// first line is a directive ("@name", "@topic", a "@#" comment ...), and there is no end mark (1Ah),
+// which every database has.
+bool looks_like_source(const std::vector<uint8_t>& bytes) {
+    constexpr uint8_t kEndMark = 0x1A;
+    for (uint8_t b : bytes)
+        if (b == kEndMark) return false;
+    size_t i = 0;
+    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) i = 3;
+    while (i < bytes.size() && (bytes[i] == '\n' || bytes[i] == '\r' || bytes[i] == ' ' || bytes[i] == '\t')) ++i;
+    if (i + 1 >= bytes.size() || bytes[i] != '@') return false;
+    uint8_t next = bytes[i + 1];
+    return next == '#' || (next >= 'a' && next <= 'z');
+}
 
 }  // namespace
 
@@ -30,6 +65,9 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
+            return 0;
+        } else if (a == "--version") {
+            std::cout << "oxdump " << ORVEX_VERSION << "\n";
             return 0;
         } else if (a == "--plain") {
             plain = true;
@@ -47,13 +85,18 @@ int main(int argc, char** argv) {
         std::cerr << kUsage;
         return 2;
     }
-    std::ifstream in(input, std::ios::binary);
-    if (!in) {
-        std::cerr << "oxdump: cannot read " << input << "\n";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!read_file(input, bytes, error)) {
+        std::cerr << "oxdump: cannot read " << input << ": " << error << "\n";
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ox::ReadResult r = ox::read_database(bytes);
+    if (!r.ok && looks_like_source(bytes)) {
+        std::cerr << "oxdump: " << input << " is a manual's source text, not a database; compile it with: oxc "
+                  << input << "\n";
+        return 1;
+    }
     if (!r.ok) {
         std::cerr << "oxdump: " << input << ": damaged database: " << r.error << "\n";
         return 1;
