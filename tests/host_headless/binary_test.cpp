@@ -154,3 +154,70 @@ TEST_F(Binary, NoManualAnywhereSaysWhereItLookedAndHowToSetHelppath) {
     EXPECT_LT(message, hint);
     EXPECT_NE(r.out.find("set HELPPATH", hint), std::string::npos) << r.out;
 }
+
+// The picture of the title screen in docs/manual-format.md is what the engine draws over a title page
+// whose every cell is '.', at the same moment of the animation.
+TEST_F(Binary, TitleScreenPictureOfTheManualFormatIsWhatTheEngineDraws) {
+    orvex::test::ScratchDir dir("orvex-title-layout");
+    std::string source = "@name Layout\n@topic title Title\n";
+    for (int row = 0; row < 25; ++row) source += std::string(78, '.') + "\n";
+    source += "@topic index Index\n {MAIN|main}\n@topic main Main Menu\n x\n";
+    std::ofstream(dir / "layout.oxs") << source;
+    const char* build = std::getenv("ORVEX_BUILD");
+    std::string oxc = std::string(build ? build : ".") + "/tools/oxc";
+    ASSERT_EQ(std::system(("'" + oxc + "' -o '" + dir / "LAYOUT.OX" + "' '" + dir / "layout.oxs" + "'").c_str()), 0);
+    Result r = run("--headless --keys 'wait:1' --screen -", dir.path().string(), "HELPPATH=");
+    ASSERT_EQ(r.status, 3) << r.out;
+
+    std::ifstream doc(std::string(ORVEX_SOURCE_DIR) + "/docs/manual-format.md");
+    std::string line, picture;
+    bool inside = false;
+    while (std::getline(doc, line)) {
+        if (!inside && line.rfind("14 ....", 0) == 0) inside = true;
+        if (inside && line.rfind("```", 0) == 0) break;
+        if (inside) picture += line.substr(3) + "\n";
+    }
+    ASSERT_FALSE(picture.empty()) << "no title screen picture in docs/manual-format.md";
+    std::string screen, rows = r.out;
+    for (size_t start = 0, row = 0; start < rows.size(); ++row) {
+        size_t end = rows.find('\n', start);
+        if (end == std::string::npos) end = rows.size();
+        std::string text = rows.substr(start, end - start);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        if (row >= 14 && row <= 24) screen += text + "\n";
+        start = end + 1;
+    }
+    EXPECT_EQ(screen, picture);
+}
+
+// Where a hilite and a link meet, as docs/manual-format.md tells authors: the hilite's colour when the
+// page is drawn, the cursor's over the whole link under the menu cursor, and the link's over the
+// whole link once the cursor has been on it and moved on.
+TEST_F(Binary, HiliteInsideALinkAsTheManualFormatTellsIt) {
+    orvex::test::ScratchDir dir("orvex-hilite-colours");
+    std::ofstream(dir / "c.oxs") << "@name Colours\n"
+                                    "@colour text=1Fh inverse=70h link=1Eh cursor=70h border=17h hilite1=1Bh hilite2=1Ah\n"
+                                    "@topic title Title\n@topic index Index\n {MAIN|main}\n@topic main Main Menu\n"
+                                    " {First|main}\n {Second {*inner*} link|main}\n";
+    const char* build = std::getenv("ORVEX_BUILD");
+    std::string oxc = std::string(build ? build : ".") + "/tools/oxc";
+    ASSERT_EQ(std::system(("'" + oxc + "' -o '" + dir / "C.OX" + "' '" + dir / "c.oxs" + "'").c_str()), 0);
+    // Row 4 of the screen holds " {Second ...}".
+    auto row4 = [&](const std::string& keys) {
+        Result r = run("--headless --keys '" + keys + "' --attrs -", dir.path().string(), "HELPPATH=");
+        size_t start = 0;
+        for (int row = 0; row < 4; ++row) start = r.out.find('\n', start) + 1;
+        return r.out.substr(start, 2 * 20);
+    };
+    const std::string text = "1F", link = "1E", cursor = "70", hilite = "1B";
+    auto cells = [](const std::string& attr, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += attr;
+        return s;
+    };
+    // Columns 0 to 19: the frame; the link's cell before its text and "Second " (8); "inner" (5);
+    // " link" (5); text.
+    EXPECT_EQ(row4("Enter"), text + cells(link, 8) + cells(hilite, 5) + cells(link, 5) + text);
+    EXPECT_EQ(row4("Enter Down"), text + cells(cursor, 18) + text);
+    EXPECT_EQ(row4("Enter Down Up"), text + cells(link, 18) + text);
+}
