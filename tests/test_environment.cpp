@@ -27,7 +27,7 @@ const bool kEnvironmentSet = [] {
     setenv("ORVEX_BUILD", ORVEX_BUILD_DIR, 0);
     setenv("ORVEX_SOURCE", ORVEX_SOURCE_DIR, 0);
     setenv("LANG", "C.UTF-8", 0);
-    std::string base = (std::filesystem::temp_directory_path() / "orvex-test-data-XXXXXX").string();
+    std::string base = (std::filesystem::temp_directory_path() / "oxXXXXXX").string();
     if (mkdtemp(base.data())) {
         g_data_dir = base;
         g_owner = getpid();

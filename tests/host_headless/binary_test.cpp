@@ -82,9 +82,8 @@ TEST_F(Binary, HeadlessRunsAreDeterministic) {
     ASSERT_TRUE(std::filesystem::exists(manuals + "/ORVEX.OX")) << manuals;
     const std::string common = "--headless --drive M=" + manuals + " --env 'HELPPATH=M:\\' ";
     // An empty working directory, so that only the bundled manuals are found.
-    const std::filesystem::path cwd =
-        std::filesystem::temp_directory_path() / ("orvex-determinism-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(cwd);
+    const orvex::test::ScratchDir scratch;
+    const std::filesystem::path& cwd = scratch.path();
     const char* scripts[] = {
         "--keys 'wait:7'",                          // ends while the title screen animates
         "--keys 'Enter Down Down Enter wait:1 F3 wait:1 + - Esc'",
@@ -97,7 +96,6 @@ TEST_F(Binary, HeadlessRunsAreDeterministic) {
         EXPECT_EQ(a.out, b.out) << keys;
         EXPECT_GT(a.out.size(), 25u * 80u) << keys;
     }
-    std::filesystem::remove_all(cwd);
 }
 
 // The engine's version as /V prints it, and the same words in --version.
@@ -117,7 +115,7 @@ TEST_F(Binary, VersionNamesTheEnginesVersion) {
 // With no HELPPATH the program started anywhere opens the manuals: on the first run the bundled ones
 // are copied into the user's manual directory, and from then on the user's copies are what it opens.
 TEST_F(Binary, ManualsFoundWithoutHelppathFromAnEmptyDirectory) {
-    orvex::test::ScratchDir dir("orvex-binary-manuals");
+    orvex::test::ScratchDir dir;
     std::filesystem::create_directories(dir / "cwd");
     const std::string env = "-u HELPPATH XDG_DATA_HOME=" + dir / "data";
     const std::string user = dir / "data/orvex/manuals";
@@ -144,7 +142,7 @@ TEST_F(Binary, ManualsFoundWithoutHelppathFromAnEmptyDirectory) {
 
 // No manual anywhere: the engine's message, then one line in Linux terms on standard error.
 TEST_F(Binary, NoManualAnywhereSaysWhereItLookedAndHowToSetHelppath) {
-    orvex::test::ScratchDir dir("orvex-binary-none");
+    orvex::test::ScratchDir dir;
     Result r = run("--headless --keys ''", dir.path().string(), "HELPPATH= PATH=/nonexistent");
     EXPECT_EQ(r.status, 1) << r.out;
     size_t message = r.out.find("Can't find any hypertext database files.");
@@ -156,9 +154,9 @@ TEST_F(Binary, NoManualAnywhereSaysWhereItLookedAndHowToSetHelppath) {
 }
 
 // The picture of the title screen in docs/manual-format.md is what the engine draws over a title page
-// whose every cell is '.', at the same moment of the animation.
+// whose every cell is '.', at one of the moments of its animation.
 TEST_F(Binary, TitleScreenPictureOfTheManualFormatIsWhatTheEngineDraws) {
-    orvex::test::ScratchDir dir("orvex-title-layout");
+    orvex::test::ScratchDir dir;
     std::string source = "@name Layout\n@topic title Title\n";
     for (int row = 0; row < 25; ++row) source += std::string(78, '.') + "\n";
     source += "@topic index Index\n {MAIN|main}\n@topic main Main Menu\n x\n";
@@ -166,8 +164,6 @@ TEST_F(Binary, TitleScreenPictureOfTheManualFormatIsWhatTheEngineDraws) {
     const char* build = std::getenv("ORVEX_BUILD");
     std::string oxc = std::string(build ? build : ".") + "/tools/oxc";
     ASSERT_EQ(std::system(("'" + oxc + "' -o '" + dir / "LAYOUT.OX" + "' '" + dir / "layout.oxs" + "'").c_str()), 0);
-    Result r = run("--headless --keys 'wait:1' --screen -", dir.path().string(), "HELPPATH=");
-    ASSERT_EQ(r.status, 3) << r.out;
 
     std::ifstream doc(std::string(ORVEX_SOURCE_DIR) + "/docs/manual-format.md");
     std::string line, picture;
@@ -178,23 +174,38 @@ TEST_F(Binary, TitleScreenPictureOfTheManualFormatIsWhatTheEngineDraws) {
         if (inside) picture += line.substr(3) + "\n";
     }
     ASSERT_FALSE(picture.empty()) << "no title screen picture in docs/manual-format.md";
-    std::string screen, rows = r.out;
-    for (size_t start = 0, row = 0; start < rows.size(); ++row) {
-        size_t end = rows.find('\n', start);
-        if (end == std::string::npos) end = rows.size();
-        std::string text = rows.substr(start, end - start);
-        while (!text.empty() && text.back() == ' ') text.pop_back();
-        if (row >= 14 && row <= 24) screen += text + "\n";
-        start = end + 1;
+
+    // Rows 14 to 24 of the screen, blanks at the ends of rows dropped as in the document.
+    auto rows_14_to_24 = [](const std::string& dump) {
+        std::string out;
+        for (size_t start = 0, row = 0; start < dump.size(); ++row) {
+            size_t end = dump.find('\n', start);
+            if (end == std::string::npos) end = dump.size();
+            std::string text = dump.substr(start, end - start);
+            while (!text.empty() && text.back() == ' ') text.pop_back();
+            if (row >= 14 && row <= 24) out += text + "\n";
+            start = end + 1;
+        }
+        return out;
+    };
+    // A cycle of three frames takes about 270 ms, five timer ticks: one of the first six ticks shows
+    // the frame of the picture.
+    std::string seen;
+    for (int ticks = 1; ticks <= 6; ++ticks) {
+        Result r = run("--headless --keys 'wait:" + std::to_string(ticks) + "' --screen -", dir.path().string(), "HELPPATH=");
+        ASSERT_EQ(r.status, 3) << r.out;
+        std::string screen = rows_14_to_24(r.out);
+        if (screen == picture) return;
+        seen += screen + "\n";
     }
-    EXPECT_EQ(screen, picture);
+    ADD_FAILURE() << "the document's picture:\n" << picture << "\nwhat the engine drew:\n" << seen;
 }
 
 // Where a hilite and a link meet, as docs/manual-format.md tells authors: the hilite's colour when the
 // page is drawn, the cursor's over the whole link under the menu cursor, and the link's over the
 // whole link once the cursor has been on it and moved on.
 TEST_F(Binary, HiliteInsideALinkAsTheManualFormatTellsIt) {
-    orvex::test::ScratchDir dir("orvex-hilite-colours");
+    orvex::test::ScratchDir dir;
     std::ofstream(dir / "c.oxs") << "@name Colours\n"
                                     "@colour text=1Fh inverse=70h link=1Eh cursor=70h border=17h hilite1=1Bh hilite2=1Ah\n"
                                     "@topic title Title\n@topic index Index\n {MAIN|main}\n@topic main Main Menu\n"

@@ -285,8 +285,9 @@ TEST(TerminalE2E, JobControlGivesTheTerminalBackAndTakesItAgain) {
 
 TEST(TerminalE2E, StartupMessagesAreOrdinaryText) {
     // ORVEX.EXE with no manual to open: its message is printed through DOS and it ends with code 1.
-    fs::path empty = fs::temp_directory_path() / ("orvex-e2e-empty-" + std::to_string(getpid()));
-    fs::create_directories(empty);
+    std::string pattern = (fs::temp_directory_path() / "oxXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path empty = pattern;
     Tmux t(80, 25, wrapped("cd " + quote(empty.string()) + " && HELPPATH= PATH=/nonexistent " + orvex()));
     expect_terminal_restored(t);
     auto rows = t.rows();

@@ -65,8 +65,9 @@ const std::string kCursor = "\033[38;5;16m\033[48;5;248m";    // 70h black on gr
 class EngineE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        manuals_ = fs::temp_directory_path() / ("orvex-e2e-manuals-" + std::to_string(getpid()));
-        fs::create_directories(manuals_);
+        std::string pattern = (fs::temp_directory_path() / "orvex-e2e-manuals-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        manuals_ = pattern;
         ox::CompileOptions options;
         options.werror = true;
         ox::CompileResult r = ox::compile_source(kManual, options);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace e2e {
@@ -65,10 +66,12 @@ std::string build_dir() {
 std::string orvex() { return quote(build_dir() + "/orvex"); }
 
 Tmux::Tmux(int width, int height, const std::string& script) {
-    static int counter = 0;
-    socket_ = "orvex-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    dir_ = fs::temp_directory_path() / socket_;
-    fs::create_directories(dir_);
+    // The session's directory is made by mkdtemp and names the server too: process ids come round
+    // again soon on a busy machine, and a name made from one could meet a server still running.
+    std::string pattern = (fs::temp_directory_path() / "oxXXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
+    dir_ = pattern;
+    socket_ = dir_.filename().string();
     std::string command = "env LANG=C.UTF-8 TERM=tmux-256color DIR=" + quote(dir_.string()) + " sh -c " +
                           quote(script + "; exec sleep 600");
     // A server that is still going away under the same name makes a start fail now and then.

@@ -159,7 +159,7 @@ TEST(BundledManuals, MainMenusReachEveryTopicAndTitlePagesFitTheTitleScreen) {
 // with oxc into the same bytes.
 TEST(BundledManuals, OxdumpRoundTripsByteForByte) {
     const std::string build = ORVEX_BUILD_DIR;
-    const orvex::test::ScratchDir dir("orvex-roundtrip");
+    const orvex::test::ScratchDir dir;
     for (const std::string name : {"ORVEX", "SHELL"}) {
         const std::string db = build + "/manuals/" + name + ".OX";
         const std::string source = dir / (name + ".oxs"), again = dir / (name + ".OX");

@@ -1,5 +1,9 @@
 // A directory of a test's own: made fresh under the system's temporary directory (mkdtemp) and removed
 // with everything in it when the test is done, so that no test meets another's files or leaves any.
+//
+// Its name ("ox" and six random characters) is a valid 8.3 name, which the virtual PC's DOS shows as it
+// stands: an alias (ORVEX-~3) would change while other tests' directories come and go in /tmp, and a
+// program run inside the directory could then lose its way.
 #pragma once
 
 #include <unistd.h>
@@ -12,8 +16,8 @@ namespace orvex::test {
 
 class ScratchDir {
 public:
-    explicit ScratchDir(const std::string& prefix = "orvex-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "oxXXXXXX").string();
         if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed for " + pattern);
         path_ = pattern;
     }

@@ -46,7 +46,7 @@ TEST(ToolCommandLine, VersionNamesTheTool) {
 }
 
 TEST(ToolCommandLine, UnreadableFilesAreNamedWithTheReason) {
-    orvex::test::ScratchDir dir("orvex-tools");
+    orvex::test::ScratchDir dir;
     std::filesystem::create_directory(dir / "folder.oxs");
     std::ofstream(dir / "manual.oxs") << "\n@# a comment first\n@name Test\n@topic title T\n@topic index I\n@topic main M\n";
     struct Case {

@@ -117,7 +117,7 @@ TEST(DamagedDatabase, CorruptedBytesNeverCrashTheReader) {
 }
 
 TEST(DamagedDatabase, OxdumpRefusesWithAMessage) {
-    const orvex::test::ScratchDir dir("orvex-damaged");
+    const orvex::test::ScratchDir dir;
     const std::string bad = dir / "damaged.OX", err = dir / "damaged.err";
     Bytes b = sample();
     b.resize(b.size() / 2);
