@@ -1,6 +1,6 @@
-// A thousand pop-ups in a row, by both triggers, leave nothing behind: the arenas,
-// DOS's memory chain, the interrupted program's handle table and every vector are as before; and
-// Ctrl-Break during a pop-up is ignored.
+// A thousand pop-ups in a row, by both triggers, leave nothing behind: the arenas, DOS's memory
+// chain, the interrupted program's handle table and every vector are as before; Ctrl-Break during a
+// pop-up is ignored; a device error during one shows the box and harms nothing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -66,6 +66,47 @@ TEST(Soundness, CtrlBreakDuringAPopUpIsIgnored) {
     const std::vector<Look> up = pc.popup_looks();
     ASSERT_GE(up.size(), 2u);
     EXPECT_EQ(pc.segment().resident.popups, 1u);
+    pc.expect_idle();
+}
+
+// A disk that stops answering during a pop-up: the disk error box first, Cancel, then the file-error
+// box; the interrupted program gets its screen and its own int 24h back and goes on.
+TEST(Soundness, ADeviceErrorDuringAPopUpShowsTheBoxAndLeavesTheProgramUnharmed) {
+    auto with_fault = [](ResidentPc& pc) {
+        pc.on_input_point = [done = false](pc::Machine& m, ResidentPc&) mutable {
+            if (done) return;
+            done = true;
+            pc::dos::add_fault(m, pc::FaultSpec{pc::FaultSpec::Kind::not_ready, 'C', -1});
+        };
+    };
+    auto all = [](const ResidentPc& pc) {
+        std::string s;
+        for (const std::string& l : pc.screen) s += l + "\n";
+        return s;
+    };
+    ResidentPc box;
+    with_fault(box);
+    EXPECT_EQ(box.run("APP.COM", "READ", "Alt-H"), 3) << box.fault;
+    EXPECT_NE(all(box).find("Error with disk or printer"), std::string::npos) << all(box);
+    ResidentPc file;
+    with_fault(file);
+    EXPECT_EQ(file.run("APP.COM", "READ", "Alt-H c"), 3) << file.fault;
+    EXPECT_NE(all(file).find("Problem accessing file."), std::string::npos) << all(file);
+
+    ResidentPc pc;
+    uint32_t app_critical = 0;
+    pc.on_input_point = [&, done = false](pc::Machine& m, ResidentPc& p) mutable {
+        if (!done) {
+            done = true;
+            app_critical = m.memory().read32(0x24 * 4);
+            pc::dos::add_fault(m, pc::FaultSpec{pc::FaultSpec::Kind::not_ready, 'C', -1});
+        }
+        if (!p.state().busy) EXPECT_EQ(m.memory().read32(0x24 * 4), app_critical);
+    };
+    EXPECT_EQ(pc.run("APP.COM", "READ", "Alt-H c Space Esc"), 0) << pc.fault;
+    EXPECT_EQ(pc.app_keys, (std::vector<uint16_t>{0x011B}));
+    EXPECT_EQ(pc.screen[0], ResidentPc::app_row(0));
+    EXPECT_EQ(pc.segment().database.db.database_handle, 0);
     pc.expect_idle();
 }
 
