@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/scratch_dir.h"
@@ -126,6 +127,20 @@ TEST_F(Binary, ManualsFoundWithoutHelppathFromAnEmptyDirectory) {
     EXPECT_NE(first.out.find("Main Menu"), std::string::npos) << first.out;
     EXPECT_TRUE(std::filesystem::exists(user + "/ORVEX.OX"));
     EXPECT_TRUE(std::filesystem::exists(user + "/SHELL.OX"));
+
+    // "Save setup" (here with video snow control switched on) writes into the user's copy, never into
+    // the bundled manual.
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const char* build_dir = std::getenv("ORVEX_BUILD");
+    const std::string bundled = std::string(build_dir ? build_dir : ".") + "/manuals/ORVEX.OX";
+    const std::string bundled_before = slurp(bundled), user_before = slurp(user + "/ORVEX.OX");
+    Result saved = run("--headless --keys 'Enter F7 Down Enter End Enter wait:2'", dir / "cwd", env);
+    EXPECT_EQ(saved.status, 3) << saved.out;
+    EXPECT_NE(slurp(user + "/ORVEX.OX"), user_before) << "the setup was not saved into the user's copy";
+    EXPECT_EQ(slurp(bundled), bundled_before) << "the bundled manual was written";
 
     // The user's own manual in their directory is the one that opens, before the bundled ones.
     std::filesystem::remove(user + "/ORVEX.OX");
