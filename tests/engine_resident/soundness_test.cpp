@@ -101,7 +101,9 @@ TEST(Soundness, ADeviceErrorDuringAPopUpShowsTheBoxAndLeavesTheProgramUnharmed) 
             app_critical = m.memory().read32(0x24 * 4);
             pc::dos::add_fault(m, pc::FaultSpec{pc::FaultSpec::Kind::not_ready, 'C', -1});
         }
-        if (!p.state().busy) EXPECT_EQ(m.memory().read32(0x24 * 4), app_critical);
+        if (!p.state().busy) {
+            EXPECT_EQ(m.memory().read32(0x24 * 4), app_critical);
+        }
     };
     EXPECT_EQ(pc.run("APP.COM", "READ", "Alt-H c Space Esc"), 0) << pc.fault;
     EXPECT_EQ(pc.app_keys, (std::vector<uint16_t>{0x011B}));
