@@ -25,6 +25,10 @@ case $harness in
   pc_keys) files="src/host/pc_keys.cpp" ;;
   term_keys) files="src/host/term_keys.cpp" ;;
   dos_names) files="src/pc/dos/names.cpp" ;;
+  host_options) files="src/host/options.cpp src/host/key_script.cpp" ;;
+  command_com) files="src/pc/programs/command_com.cpp src/pc/dos/process.cpp src/pc/dos/files.cpp src/pc/dos/find.cpp" ;;
+  environment) files="src/pc/dos/environment.cpp src/pc/dos/drives.cpp" ;;
+  setup_save) files="src/screens/setup_save.cpp src/pc/dos/critical.cpp src/screens/critical.cpp" ;;
   *) echo "campaign.sh: no harness $harness" >&2; exit 2 ;;
 esac
 

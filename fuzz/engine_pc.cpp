@@ -37,9 +37,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint8_t kEnterMake = 0x1C, kEnterBreak = 0x9C;
+constexpr uint8_t kEnterMake = 0x1C, kBreakBit = 0x80;
 constexpr uint8_t kGuardByte = 0xA5;
-constexpr uint8_t kIntVideo = 0x10;
+constexpr uint8_t kIntVideo = 0x10, kIntDos = 0x21;
+constexpr uint8_t kDosAllocate = 0x48;
+constexpr uint16_t kAllMemory = 0xFFFF;  // more paragraphs than there are: DOS answers with the largest
 constexpr uint16_t kSetColourTextMode = 0x0003;  // int 10h AH = 00h, mode 3: 80 x 25 colour text
 constexpr char kScratchPrefix[] = "orvex-fuzz-";
 
@@ -55,8 +57,13 @@ void FuzzHost::input_point(pc::Machine& m, pc::InputPoint point) {
     }
     if (!m.keyboard_idle()) return;
     if (--keys < 0) throw pc::InputExhausted{};
-    m.key_scancode(kEnterMake);
-    m.key_scancode(kEnterBreak);
+    uint8_t make = kEnterMake;
+    if (!presses.empty()) {
+        make = presses.front();
+        presses.erase(presses.begin());
+    }
+    m.key_scancode(make);
+    m.key_scancode(uint8_t(make | kBreakBit));
 }
 
 void remove_scratch_directories(int pid) {
@@ -130,7 +137,7 @@ pc::Machine& EnginePc::machine() {
             e, uint16_t(std::min<uint32_t>(uint32_t(top - ds), orvex::kMaxSegmentParagraphs)));
         e.g.services.env_segment = m.memory().read16(psp, 0x2C);
         e.g.startup.psp_segment = psp;
-        (*body_)(e);
+        if (body_) (*body_)(e);  // started by another program (COMMAND.COM), it does nothing
     });
     return *machine_;
 }
@@ -160,6 +167,14 @@ bool EnginePc::in_engine(const std::function<void(orvex::Engine&)>& body, int ke
         machine_->interrupt(kIntVideo, video);
     }
     return status >= 0;
+}
+
+uint16_t EnginePc::largest_free_block() {
+    pc::Cpu r;
+    r.set_ah(kDosAllocate);
+    r.bx = kAllMemory;
+    machine().interrupt(kIntDos, r);
+    return r.bx;
 }
 
 int EnginePc::run_orvex(const std::string& tail, int keys, long polls) { return run_guarded("ORVEX.EXE", tail, keys, polls); }

@@ -34,6 +34,9 @@ class FuzzHost : public pc::HostPort {
 public:
     int keys = 0;
     long polls = 0;
+    // Make codes of keys to press, in order, at the first waits (each press counts as one of `keys`);
+    // Enter after them.
+    std::vector<uint8_t> presses;
     std::string console;  // what DOS printed in this run
     void input_point(pc::Machine& m, pc::InputPoint point) override;
     void console_output(pc::Machine&, uint8_t c) override {
@@ -60,6 +63,14 @@ public:
 
     // Runs ORVEX.EXE with a command tail; returns its exit code, or -1 when its input ran out.
     int run_orvex(const std::string& tail, int keys = 0, long polls = 200'000);
+    // Runs any program DOS can start by name (COMMAND.COM, ORVEX.EXE) the same way.
+    int run(const std::string& program, const std::string& tail, int keys = 0, long polls = 200'000) {
+        return run_guarded(program, tail, keys, polls);
+    }
+
+    // The largest block DOS could give now, in paragraphs (int 21h 48h with BX = FFFFh); boots the
+    // machine when it is not running.
+    uint16_t largest_free_block();
 
     // Shuts the machine down, so that the next run boots a fresh one. A machine shut down holds no
     // host file any more: a file left open is a broken contract (and is closed here, so that a
@@ -69,8 +80,10 @@ public:
     const std::filesystem::path& root() const { return root_; }
     FuzzHost& host() { return host_; }
 
-private:
+    // The machine, booted when it is not running.
     pc::Machine& machine();
+
+private:
     int run_guarded(const std::string& program, const std::string& tail, int keys, long polls);
 
     std::filesystem::path root_;

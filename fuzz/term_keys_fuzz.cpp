@@ -6,7 +6,6 @@
 // screen's row count.
 #include <termkey.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 
@@ -22,8 +21,6 @@ struct TermKeyDeleter {
 };
 
 constexpr int kRowChoices[] = {25, 43, 50};
-constexpr uint8_t kUnsetPattern = 0x55;
-constexpr long kLastCodePoint = 0x10FFFF;
 
 void check_key(TermKey* tk, const TermKeyKey& key, const host::KeyContext& context, host::MouseTracker& mouse, int rows) {
     if (key.type == TERMKEY_TYPE_MOUSE) {
@@ -82,25 +79,17 @@ FUZZ_HARNESS(term_keys) {
             bytes += pushed;
             left -= pushed;
         }
-        // A pattern in the key before each call shows any field libtermkey leaves unset.
-        std::memset(&key, kUnsetPattern, sizeof key);
+        // The front end's fill and check: libtermkey 0.22 can return a key it has not filled in
+        // (crash-utf8-lead-* in the corpus; crash-csi-u-* the filter keeps from it); such keys are
+        // dropped there, and everything else must make a PC key or nothing.
+        host::fill_unset_key(key);
         TermKeyResult r = termkey_getkey(tk.get(), &key);
-        if (r == TERMKEY_RES_AGAIN && (!left || !pushed)) r = termkey_getkey_force(tk.get(), &key);
+        if (r == TERMKEY_RES_AGAIN && (!left || !pushed)) {
+            host::fill_unset_key(key);
+            r = termkey_getkey_force(tk.get(), &key);
+        }
         if (r == TERMKEY_RES_KEY) {
-            // libtermkey 0.22 can return a key it has not filled in: with CSI intermediates (which the
-            // filter keeps from it) a type read from outside its tables; for ESC [ ; u a key symbol
-            // it never set (crash-csi-u-without-key in the corpus); for ESC [ < with bytes of 80h and
-            // above a character of which it set only the low half (crash-csi-high-bytes).
-            int type = 0, sym = 0;
-            std::memcpy(&type, &key.type, sizeof type);
-            std::memcpy(&sym, &key.code.sym, sizeof sym);
-            const bool typed = type >= TERMKEY_TYPE_UNKNOWN_CSI && type <= TERMKEY_TYPE_OSC;
-            fuzz_require(typed, "libtermkey: a key without a type (" + std::to_string(type) + ")");
-            const bool named = type != TERMKEY_TYPE_KEYSYM || (sym >= TERMKEY_SYM_UNKNOWN && sym < TERMKEY_N_SYMS);
-            fuzz_require(named, "libtermkey: a key symbol out of range (" + std::to_string(sym) + ")");
-            const bool character = type != TERMKEY_TYPE_UNICODE || (key.code.codepoint >= 0 && key.code.codepoint <= kLastCodePoint);
-            fuzz_require(character, "libtermkey: a character outside Unicode (" + std::to_string(key.code.codepoint) + ")");
-            if (typed && named && character) check_key(tk.get(), key, context, mouse, rows);
+            if (host::key_is_sound(key)) check_key(tk.get(), key, context, mouse, rows);
             continue;
         }
         if (!left || !pushed) break;

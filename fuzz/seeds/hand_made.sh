@@ -3,7 +3,7 @@
 # Usage: fuzz/seeds/hand_made.sh CORPUS_DIR   (the seeds made from manuals come from fuzz_make_seeds)
 set -euo pipefail
 c=${1:?usage: hand_made.sh CORPUS_DIR}
-mkdir -p "$c/key_script" "$c/pc_keys" "$c/command_line" "$c/term_keys"
+mkdir -p "$c/key_script" "$c/pc_keys" "$c/command_line" "$c/term_keys" "$c/host_options" "$c/command_com" "$c/environment" "$c/setup_save"
 
 printf 'F1 Down Down Enter Esc' > "$c/key_script/keys.txt"
 printf 'text:copy Enter wait:18 Alt-H Ctrl-Break\n' > "$c/key_script/text-wait.txt"
@@ -39,3 +39,33 @@ printf '\003a\033hA\r\177\t\033' > "$c/term_keys/plain-and-alt"
 printf '\343\033[<0;10;5M\033[<0;10;5m\033[<64;3;3M\033[<65;80;50M\033[M !!' > "$c/term_keys/mouse"
 printf '\003\303\251\342\225\220\033[2~\033[3~\033OM\033Ok' > "$c/term_keys/utf8-and-keypad"
 printf '\034\034\003\033[24;2~\033[17;3~' > "$c/term_keys/interrupt-and-shifted"
+
+# Host options: the arguments, separated by NUL bytes.
+printf -- '--headless\0--keys\0F1 Enter\0--screen=-\0--rows\0043\0/M\0HELP.OX' > "$c/host_options/headless"
+printf -- '--adapter=mda\0--rows=50\0--drive\0M=/tmp\0--env\0HELPPATH=M:\\\0--unset\0PATH' > "$c/host_options/drives-and-env"
+printf -- '--fault\0C:notready:2\0--fault=PRN:outofpaper\0--dos-version\0003.3\0--printer\0out.txt\0--\0--not-an-option' > "$c/host_options/faults"
+printf -- '--program=COMMAND.COM\0--no-mouse\0/C\0DIR' > "$c/host_options/program"
+printf -- '--help\0--rows=99' > "$c/host_options/help"
+
+# COMMAND.COM: the first byte even puts "/C " before the rest.
+printf '\000DIR' > "$c/command_com/dir"
+printf '\000TYPE README.TXT' > "$c/command_com/type"
+printf '\000CD LONGDI~1\\SUB' > "$c/command_com/cd"
+printf '\000SET NEW=value' > "$c/command_com/set"
+printf '\000ORVEX /V' > "$c/command_com/orvex"
+printf '\000COMMAND /C ECHO nested' > "$c/command_com/nested"
+printf '\001 /C D: ' > "$c/command_com/drive"
+printf '\001' > "$c/command_com/prompt"
+
+# Host environments: NAME=VALUE lines, "~" for the root of drive C:.
+printf 'PATH=~/BIN:/usr/bin:~/Long Directory Name/sub dir\nHELPPATH=~/help/manuals:~/help\nHOME=/root\n' > "$c/environment/paths"
+printf 'HELPPATH=~/aaaaaaaaaa/bbbbbbbbbb/cccccccccc/dddddddddd/eeeeeeeeee/ffffffffff/gggggggggg\n' > "$c/environment/deep"
+printf 'COMSPEC=~/COMMAND.COM\npath=~\nPath=/\nLANG=C.UTF-8\nVAR=caf\303\251\n' > "$c/environment/names"
+
+# Setup saves: choice (bits 0-1 fault, 2-4 its count, 6 replace, 7 DOS 2.11), box answers (1: Retry),
+# edit count (bit 7: cut), seven colours, then (offset, value) edits or the cut's fraction.
+printf '\000\000\000\020\160\036\160\027\033\032' > "$c/setup_save/plain"
+printf '\005\001\000\040\160\036\160\027\033\032' > "$c/setup_save/not-ready-once-retry"
+printf '\212\000\000\040\160\036\160\027\033\032' > "$c/setup_save/write-protect-dos2-cancel"
+printf '\100\000\001\040\160\036\160\027\033\032\010\000\101' > "$c/setup_save/replaced-name-changed"
+printf '\100\000\200\040\160\036\160\027\033\032\360' > "$c/setup_save/replaced-cut"

@@ -74,6 +74,10 @@ struct DatabaseState {
     uint16_t dictionary[kMaxDictionary + 1] = {};  // word n (1..255) starts at dictionary[n]
     uint16_t topic_count = 0;
     uint16_t topic_table = 0;  // first topic table entry, inside header_buffer
+    // What the open file was when it was opened (or its setup record last saved): save_setup writes
+    // only into a file whose size and first header_size bytes are still these.
+    uint16_t header_size = 0;  // the bytes of the header in header_buffer
+    uint32_t file_size = 0;
 };
 
 // Work areas of the search for databases.

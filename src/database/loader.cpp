@@ -92,6 +92,9 @@ int16_t open_database(Engine& e, uint16_t k) {
         db.dictionary[w] = w >= 1 && w <= layout.dictionary_size ? uint16_t(db.header_buffer + layout.words[w]) : 0;
     db.topic_count = layout.topic_count;
     db.topic_table = uint16_t(db.header_buffer + layout.topic_table);
+    db.header_size = layout.end;
+    if (services::file_seek(e, handle, services::kSeekEnd, 0) & 1) return fail(e, kOpenFileError, handle);
+    db.file_size = uint32_t(e.g.services.regs.dx) << 16 | e.g.services.regs.ax;
 
     video::video_detect(e);
     const uint8_t* chosen = db.colour_attrs;

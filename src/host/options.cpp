@@ -171,8 +171,19 @@ private:
         return std::move(out_);
     }
 
-    void fail(std::string message) {
-        if (out_.ok()) out_.error = std::move(message);
+    // The message is one line of plain text: control characters an argument brought into it (a
+    // newline, an escape sequence the terminal would obey) are shown as \xNN.
+    void fail(const std::string& message) {
+        if (!out_.ok()) return;
+        for (char c : message) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (u < 0x20 || u == 0x7F) {
+                static constexpr char kHex[] = "0123456789ABCDEF";
+                out_.error += std::string("\\x") + kHex[u >> 4] + kHex[u & 0xF];
+            } else {
+                out_.error += c;
+            }
+        }
     }
 
     // The value of option `name`: after "=" in the same argument, or the next argument.

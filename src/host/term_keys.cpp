@@ -52,8 +52,11 @@ std::string CsiFilter::feed(const char* data, size_t size) {
             if (held_.size() > kLongestCsi) out += flush();
             continue;
         }
-        // The final byte: the sequence is complete.
-        if (!intermediate_) out += held_;
+        // The final byte: the sequence is complete. CSI u names its key by the first parameter;
+        // without one libtermkey 0.22 makes the key up from an argument it never read.
+        const size_t opener = held_[0] == kEsc ? 2 : 1;
+        const bool keyless_u = c == 'u' && (held_.size() == opener + 1 || held_[opener] == ';');
+        if (!intermediate_ && !keyless_u) out += held_;
         held_.clear();
         intermediate_ = false;
     }
@@ -161,6 +164,26 @@ const char* without_key_mouse(const char* name, const char* value, void*) {
 }  // namespace
 
 void hide_mouse_prefix(TermKey* tk) { termkey_hook_terminfo_getstr(tk, without_key_mouse, nullptr); }
+
+namespace {
+// A byte whose repetition is out of range for the key's type, its symbol and its character alike.
+constexpr uint8_t kUnsetPattern = 0x55;
+constexpr long kLastCodePoint = 0x10FFFF;
+}  // namespace
+
+void fill_unset_key(TermKeyKey& key) { std::memset(&key, kUnsetPattern, sizeof key); }
+
+bool key_is_sound(const TermKeyKey& key) {
+    // Read as plain integers: an enumeration holding a value outside its enumerators is not to be
+    // trusted in a comparison.
+    int type = 0, sym = 0;
+    std::memcpy(&type, &key.type, sizeof type);
+    std::memcpy(&sym, &key.code.sym, sizeof sym);
+    if (type < TERMKEY_TYPE_UNKNOWN_CSI || type > TERMKEY_TYPE_OSC) return false;
+    if (type == TERMKEY_TYPE_KEYSYM && (sym < TERMKEY_SYM_UNKNOWN || sym >= TERMKEY_N_SYMS)) return false;
+    if (type == TERMKEY_TYPE_UNICODE && (key.code.codepoint < 0 || key.code.codepoint > kLastCodePoint)) return false;
+    return true;
+}
 
 std::optional<std::string> pc_key_name(const TermKeyKey& key, const KeyContext& context) {
     switch (key.type) {

@@ -24,8 +24,8 @@ void hide_mouse_prefix(TermKey* tk);
 // Sits between the terminal and libtermkey. libtermkey 0.22 indexes a table of its own with the
 // intermediate byte (20h-2Fh) of a CSI sequence such as rxvt's ESC [ 2 $ (Shift-Insert) and reads
 // outside it, which crashes the program or makes up a key; it likewise makes up a key from a CSI
-// holding bytes of 7Fh and above. No PC key is sent either way, so such sequences are dropped whole
-// here. Every other byte passes unchanged and in order. A CSI that is not
+// holding bytes of 7Fh and above, and from a CSI u without its first parameter (ESC [ u, ESC [ ; 5 u),
+// the key code. No PC key is sent for any of them, so such sequences are dropped whole here. Every other byte passes unchanged and in order. A CSI that is not
 // finished at the end of a read, or a lone ESC, is held back until the byte that decides it arrives,
 // or until flush() (the escape wait ran out: the bytes were typed keys after all, and go on as they
 // are; a lone ESC is then the Esc key).
@@ -41,6 +41,14 @@ private:
     std::string held_;     // ESC, or an unfinished CSI: ESC [ or 9Bh, then bytes below 40h
     bool intermediate_ = false;
 };
+
+// libtermkey 0.22 can return a key it has not filled in: for ESC [ ; u a key symbol it never set, and
+// for some UTF-8 lead bytes before a CSI a character of which it set only the low half. Fill the key
+// with fill_unset_key before each termkey_getkey call; key_is_sound then tells whether every field
+// the key's type uses holds a value libtermkey could have meant (a known type, a symbol in its table,
+// a character inside Unicode). Keys that fail it are dropped: no PC key is sent for them.
+void fill_unset_key(TermKeyKey& key);
+bool key_is_sound(const TermKeyKey& key);
 
 struct KeyContext {
     // The terminal's interrupt character (termios VINTR), or 0. Besides Ctrl-C, which is the PC's

@@ -482,12 +482,14 @@ void TerminalHost::read_terminal() {
 void TerminalHost::read_keys() {
     if (!tk_) return;
     for (;;) {
-        // Cleared each time: libtermkey 0.22 leaves fields unset on some malformed sequences.
-        TermKeyKey key{};
+        // Filled each time: libtermkey 0.22 leaves fields unset on some malformed sequences, and
+        // such keys are dropped.
+        TermKeyKey key;
+        fill_unset_key(key);
         TermKeyResult r = termkey_getkey(tk_, &key);
         if (r == TERMKEY_RES_KEY) {
             escape_since_ = 0;
-            handle_key(key);
+            if (key_is_sound(key)) handle_key(key);
             continue;
         }
         if (r == TERMKEY_RES_AGAIN || (r == TERMKEY_RES_NONE && csi_filter_.holding())) {
@@ -497,7 +499,8 @@ void TerminalHost::read_keys() {
                 escape_since_ = 0;
                 const std::string held = csi_filter_.flush();
                 if (!held.empty()) termkey_push_bytes(tk_, held.data(), held.size());
-                if (termkey_getkey_force(tk_, &key) == TERMKEY_RES_KEY) handle_key(key);
+                fill_unset_key(key);
+                if (termkey_getkey_force(tk_, &key) == TERMKEY_RES_KEY && key_is_sound(key)) handle_key(key);
                 continue;
             }
         }

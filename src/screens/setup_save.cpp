@@ -1,6 +1,7 @@
 // save_setup: the setup record built in setup_work and written into the database file.
 #include "screens/setup_save.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "services/dos.h"
@@ -17,13 +18,23 @@ static_assert(kSetupBytes == database::kSetupRecordSize);
 
 bool failed(uint16_t result) { return result & 1; }
 
-// Writes `count` bytes from `buffer` through `handle`; true when DOS took all of them.
+constexpr int kRestoreAttempts = 3;  // writes of the old record after a save that did not arrive whole
+
+// Writes `count` bytes from `buffer` through `handle`; true when DOS took all of them. DOS may take
+// fewer than asked without an error (a full disk, a device that stops short): the rest is written on
+// until it is all there, an error, or a write that takes nothing. A write of 0 bytes is never made,
+// since to DOS that means "cut the file here".
 bool write_all(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count) {
     services::Regs& r = e.g.services.regs;
-    r.bx = handle;
-    r.cx = count;
-    r.dx = buffer;
-    return !failed(services::dos_call(e, services::kDosWrite)) && r.ax == count;
+    while (count) {
+        r.bx = handle;
+        r.cx = count;
+        r.dx = buffer;
+        if (failed(services::dos_call(e, services::kDosWrite)) || r.ax == 0 || r.ax > count) return false;
+        buffer = uint16_t(buffer + r.ax);
+        count = uint16_t(count - r.ax);
+    }
+    return true;
 }
 
 bool read_all(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count) {
@@ -41,6 +52,46 @@ bool write_record(Engine& e, uint16_t handle, uint16_t record) {
     const database::DatabaseState& db = e.g.database.db;
     return !failed(services::file_seek(e, handle, services::kSeekStart, db.setup_offset)) &&
            write_all(e, handle, record, kSetupBytes);
+}
+
+// True when the file behind `handle` is still the one that was opened: the same size, and its header
+// (the setup record included) byte for byte the one in header_buffer. A file replaced, cut short or
+// compiled anew since is not written to: its record, if it has one, may lie elsewhere. The header is
+// compared through setup_check, a record's length at a time.
+bool same_file(Engine& e, uint16_t handle) {
+    const database::DatabaseState& db = e.g.database.db;
+    const services::Regs& r = e.g.services.regs;
+    if (failed(services::file_seek(e, handle, services::kSeekEnd, 0))) return false;
+    if ((uint32_t(r.dx) << 16 | r.ax) != db.file_size) return false;
+    if (failed(services::file_seek(e, handle, services::kSeekStart, 0))) return false;
+    const uint8_t* header = e.at(db.header_buffer);
+    for (uint16_t at = 0; at < db.header_size; at = uint16_t(at + kSetupBytes)) {
+        const uint16_t n = uint16_t(std::min<int>(kSetupBytes, db.header_size - at));
+        if (!read_all(e, handle, e.offset_of(e.g.screens.setup_check), n)) return false;
+        if (std::memcmp(e.g.screens.setup_check, header + at, n) != 0) return false;
+    }
+    return true;
+}
+
+// Puts setup_work in place of the record the file holds (the one in header_buffer, as same_file
+// found). Returns 0 when the new record is there, -1 when the old one is. When the new record did not
+// arrive whole, the old one is written back, again after each attempt that did not arrive, as long as
+// the device answers, so that the file is left with one record or the other, never a mixture.
+int16_t replace_record(Engine& e, uint16_t handle) {
+    const database::DatabaseState& db = e.g.database.db;
+    const uint8_t* work = e.g.screens.setup_work;
+    const uint16_t old_record = uint16_t(db.header_buffer + db.setup_offset);
+    const uint8_t* old_bytes = e.at(old_record);
+    write_record(e, handle, e.offset_of(e.g.screens.setup_work));
+    if (read_record(e, handle) && std::memcmp(e.g.screens.setup_check, work, kSetupBytes) == 0) return 0;
+    for (int attempt = 0; attempt < kRestoreAttempts; ++attempt) {
+        write_record(e, handle, old_record);
+        if (!read_record(e, handle)) continue;
+        if (std::memcmp(e.g.screens.setup_check, old_bytes, kSetupBytes) == 0) return -1;
+        // The write back went nowhere, but the new record is there after all: the save holds.
+        if (std::memcmp(e.g.screens.setup_check, work, kSetupBytes) == 0) return 0;
+    }
+    return -1;
 }
 
 void build_record(Engine& e) {
@@ -61,26 +112,16 @@ void build_record(Engine& e) {
 
 int16_t save_setup(Engine& e) {
     build_record(e);
-    const database::DatabaseGlobals& d = e.g.database;
+    database::DatabaseGlobals& d = e.g.database;
     const uint16_t path = d.manual_list[d.db.current_manual].path;
     if (failed(services::file_open(e, path, services::kAccessReadWrite))) return -1;
     const uint16_t handle = e.g.services.regs.ax;
-
-    const uint16_t work = e.offset_of(e.g.screens.setup_work);
-    bool ok = read_record(e, handle);
-    if (ok) {
-        uint8_t before[kSetupBytes];
-        std::memcpy(before, e.g.screens.setup_check, kSetupBytes);
-        ok = write_record(e, handle, work) && read_record(e, handle) &&
-             std::memcmp(e.g.screens.setup_check, e.g.screens.setup_work, kSetupBytes) == 0;
-        if (!ok) {
-            // Put back what the file held, so that a failed save leaves no partly written record.
-            std::memcpy(e.g.screens.setup_check, before, kSetupBytes);
-            write_record(e, handle, e.offset_of(e.g.screens.setup_check));
-        }
-    }
+    const int16_t result = same_file(e, handle) ? replace_record(e, handle) : -1;
     services::file_close(e, handle);
-    return ok ? 0 : -1;
+    // The header kept for the open manual holds the record the file now holds, so that the next save
+    // finds the file as it left it.
+    if (result == 0) std::memcpy(e.at(uint16_t(d.db.header_buffer + d.db.setup_offset)), e.g.screens.setup_work, kSetupBytes);
+    return result;
 }
 
 }  // namespace orvex::screens

@@ -17,10 +17,13 @@ namespace orvex::screens {
 //
 // The file is written through a second handle opened for reading and writing, so that the database's
 // own read-only handle stays open and valid whatever happens: page reads go on after a failed save.
-// The record is written in one 20-byte write and read back; when the bytes that arrived differ (a
-// short write, or a write-protected disk answered "ignore" under DOS 2, which DOS then reports as
-// done), the record the file held before is written back and the save fails, so that the file never
-// keeps a partly written record that the program reported as saved.
+// Just before writing, the file must still be the one that was opened (the same size, its header byte
+// for byte the one read at open); a file replaced, cut short or compiled anew meanwhile is refused and
+// left as it is. A write DOS takes only in part is finished. The record is read back; when the bytes
+// there are not the new record (a write that failed half way, or a write-protected disk answered
+// "ignore" under DOS 2, which DOS then reports as done), the record the file held before is written
+// back, and read back, until it is there or the device no longer answers, so that the file never
+// keeps a partly written record, and the save fails.
 int16_t save_setup(Engine& e);
 
 }  // namespace orvex::screens

@@ -117,12 +117,16 @@ TEST(Options, BadCommandLinesGiveOneMessageNamingTheProblem) {
         {{"--screen", "-"}, "--screen needs --headless"},
         {{"--headless", "--screen", ""}, "--screen needs a file name"},
         {{"--headless", std::string(127, 'x')}, "127 characters long; DOS holds 126"},
+        // Control characters from an argument are shown, not sent to the terminal (found by fuzzing).
+        {{"--he\n--f\x1b[2J"}, "unknown host option --he\\x0A--f\\x1B[2J (see --help)"},
+        {{"--rows", "4\r5"}, "--rows 4\\x0D5:"},
     };
     for (const Case& c : cases) {
         ParsedOptions p = parse(c.args);
         ASSERT_FALSE(p.ok()) << c.args[0];
         EXPECT_NE(p.error.find(c.message), std::string::npos) << "got: " << p.error;
         EXPECT_EQ(p.error.find('\n'), std::string::npos) << p.error;
+        EXPECT_EQ(p.error.find('\x1b'), std::string::npos) << p.error;
     }
     EXPECT_TRUE(parse({"--headless", std::string(126, 'x')}).ok());
 }

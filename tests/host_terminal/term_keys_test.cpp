@@ -183,6 +183,8 @@ TEST(TermKeys, CsiFilterDropsSequencesWithAnIntermediateByte) {
         {{"\x1b"}, "", "\x1b"},                             // a lone Esc waits for the escape time
         {{"\x1b[1;5"}, "", "\x1b[1;5"},                     // unfinished: handed over as typed
         {{"\x1b[2$"}, "", ""},                              // unfinished with an intermediate: dropped
+        {{"x\x1b[;5u", "\x9bu"}, "x", ""},                 // CSI u without its key code: dropped
+        {{"\x1b[97;5u"}, "\x1b[97;5u", ""},                 // CSI u with one passes
     };
     for (const Case& c : cases) {
         host::CsiFilter f;
@@ -200,6 +202,59 @@ TEST(TermKeys, CsiFilterDropsSequencesWithAnIntermediateByte) {
     const auto keys = decode(tk.get(), bytes);
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(host::pc_key_name(keys[1]), std::optional<std::string>("Up"));
+}
+
+// libtermkey 0.22 returns keys with fields it never set for these inputs (found by the term_keys
+// harness; what such a field holds depends on libtermkey's own memory): the front end's fill and
+// check must keep every one of them from becoming a PC key, and let ordinary keys through.
+TEST(TermKeys, KeysLibtermkeyLeavesUnfilledMakeNoPcKey) {
+    // The PC keys the front end would send for `bytes`, as scan-code sequences.
+    auto pc_keys = [](TermKey* tk, const std::string& input) {
+        host::CsiFilter filter;
+        const std::string bytes = filter.feed(input.data(), input.size()) + filter.flush();
+        termkey_push_bytes(tk, bytes.data(), bytes.size());
+        std::vector<std::vector<uint8_t>> sent;
+        for (;;) {
+            TermKeyKey key;
+            host::fill_unset_key(key);
+            TermKeyResult r = termkey_getkey(tk, &key);
+            if (r == TERMKEY_RES_AGAIN) {
+                host::fill_unset_key(key);
+                r = termkey_getkey_force(tk, &key);
+            }
+            if (r != TERMKEY_RES_KEY) return sent;
+            if (!host::key_is_sound(key)) continue;
+            auto codes = host::pc_scan_codes(key);
+            if (!codes.empty()) sent.push_back(codes);
+        }
+    };
+    const struct {
+        std::string bytes;
+        size_t keys;
+    } cases[] = {
+        {"\x1b[;u", 0},                 // ESC [ ; u: a key symbol never set
+        {"\x1b[u", 0},                  // ESC [ u: a character from an argument never read
+        {"\x1b[97;5u", 1},              // CSI u with its key: Ctrl-A
+        {"\xe3\x1b[<0D", 0},           // a UTF-8 lead byte before a CSI: half a character
+        {"'\x9bu\xf1", 1},             // the 8-bit CSI u, then a lone high byte: only the quote
+        {"a\x1b[A", 2},                 // ordinary keys pass
+    };
+    for (const auto& c : cases) {
+        auto tk = decoder("xterm-256color");
+        EXPECT_EQ(pc_keys(tk.get(), c.bytes).size(), c.keys) << c.bytes;
+    }
+    // A key with a field outside its range is not sound, whatever else it holds.
+    TermKeyKey key;
+    host::fill_unset_key(key);
+    EXPECT_FALSE(host::key_is_sound(key));
+    key.type = TERMKEY_TYPE_UNICODE;
+    key.code.codepoint = 'a';
+    EXPECT_TRUE(host::key_is_sound(key));
+    key.code.codepoint = 0x110000;
+    EXPECT_FALSE(host::key_is_sound(key));
+    key.type = TERMKEY_TYPE_KEYSYM;
+    key.code.sym = TERMKEY_SYM_UP;
+    EXPECT_TRUE(host::key_is_sound(key));
 }
 
 }  // namespace

@@ -60,7 +60,8 @@ bool raise(Dos& dos, uint8_t ah, uint8_t al, uint16_t code, uint16_t header) {
     case kAnswerFail:
         if (dos.major() >= 3) throw DosError{error::fail_on_int24};
         break;  // DOS 2 knows no fail: it aborts
-    default: break;
+    case kAnswerAbort:
+    default: break;  // abort, and any answer DOS does not know, ends the program
     }
     terminate(dos, 0, EndType::critical_error);
 }
