@@ -20,6 +20,8 @@ constexpr uint8_t kFormatNarrowAlt = 0xFD;
 constexpr uint8_t kNarrowLinkSize = 4, kWideLinkSize = 5;
 constexpr uint8_t kPageKindPlain = 0xFF;    // the first byte of a page record without a hilite table
 constexpr uint8_t kPageKindHilites = 0xFE;  // and of one with a hilite table
+// Topics 0, 1 and 2 are the title page, the index and the Main Menu: a database has at least these.
+constexpr uint16_t kMinTopics = 3;
 
 // The seven attributes the program draws with, in stored order.
 struct ColourSet {

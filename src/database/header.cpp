@@ -56,6 +56,8 @@ HeaderLayout read_header(const uint8_t* bytes, uint16_t count) {
     if (at >= count) return h;
     h.end = uint16_t(at);
     h.status = (bytes[at] == kPageKindPlain || bytes[at] == kPageKindHilites) ? Status::ok : Status::bad_page_mark;
+    // Every database has its title page, index and Main Menu: a file with fewer topics is none.
+    if (h.status == Status::ok && h.topic_count < kMinTopics) h.status = Status::too_few_topics;
     return h;
 }
 

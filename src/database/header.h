@@ -14,6 +14,7 @@ struct HeaderLayout {
         bad_page_mark,  // the byte after the topic table is neither FFh nor FEh
         truncated,      // the header runs past the bytes that were read
         name_too_long,  // no NUL within the 50 bytes of a manual name
+        too_few_topics, // fewer than the title page, the index and the Main Menu
     };
     Status status = Status::truncated;
     uint8_t format = 0;

@@ -124,14 +124,17 @@ void viewer_run(Engine& e, int16_t start) {
         terminate(e, 0);
     }
 
+    // A page that could not be loaded (its message shown and a key read) ends the run as a failure;
+    // the screen is handled as for any other ending.
+    const uint8_t code = r == viewer::kViewLoadFailed ? 1 : 0;
     if (o.quiet) {
         restore_found_screen(e);
-        terminate(e, 0);
+        terminate(e, code);
     }
     video::clear_screen(e, saved_border(e));
     video::restore_cursor(e, startup_save(e));
     video::set_cursor(e, 0, 0);
-    terminate(e, 0);
+    terminate(e, code);
 }
 
 void restore_found_screen(Engine& e) {

@@ -24,6 +24,20 @@ uint16_t report_format_error(Engine& e) {
     return 0;
 }
 
+// The bytes of the encoded line at `at`, its closing 00h included, or 0 when the line (a code's
+// argument bytes included) does not end within the record's `size` bytes.
+uint32_t line_length(const uint8_t* r, uint32_t at, uint32_t size) {
+    for (uint32_t i = at; i < size;) {
+        const uint8_t b = r[i++];
+        if (b == 0) return i - at;
+        if (b == kCodeRun)
+            i += 2;
+        else if (b == kCodeEscape || b <= kCodeCapWordSpace)
+            i += 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 uint16_t parse_page(Engine& e, uint16_t record_length) {
@@ -32,8 +46,8 @@ uint16_t parse_page(Engine& e, uint16_t record_length) {
     const uint16_t start = db.page_buffer;
     const uint8_t* r = e.at(start);
     const bool wide = db.wide;
-    // The record is read only within the bytes that arrived: a record whose tables claim more than
-    // that is refused like a bad kind byte rather than read past its end.
+    // The record is read only within the bytes that arrived: a record whose tables or lines claim
+    // more than that is refused like a bad kind byte rather than read past its end.
     uint32_t at = 0;
     const uint32_t size = record_length;
     auto count = [&](bool two_bytes, uint16_t& value) {
@@ -69,6 +83,13 @@ uint16_t parse_page(Engine& e, uint16_t record_length) {
     p.column_search = at < size && r[at] == kColumnSearchMarker;
     if (p.column_search) at += 2;
     if (at > size) return report_format_error(e);
+    // The title and every text line end within the record, as its counts and tables must: a record
+    // cut short is refused, not shown with lines missing.
+    for (uint32_t line = 0, walk = at; line <= p.line_count; ++line) {
+        const uint32_t length = line_length(r, walk, size);
+        if (!length) return report_format_error(e);
+        walk += length;
+    }
 
     char title[kLineBufferSize];
     at += decode_line(e, r + at, r + size, title);

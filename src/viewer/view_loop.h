@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "database/database_globals.h"
+
 namespace orvex {
 struct Engine;
 }
@@ -11,6 +13,7 @@ struct Engine;
 namespace orvex::viewer {
 
 constexpr int16_t kMainMenuTopic = 2;
+static_assert(kMainMenuTopic + 1 == database::kMinTopics, "a database holds the title page, the index and the Main Menu");
 constexpr int16_t kIndexTopic = 1;
 constexpr int16_t kCommandExit = -1;      // end the viewer
 constexpr int16_t kCommandBack = -2;      // go back one page

@@ -3,6 +3,8 @@
 // title screen, the look-up run and every way out of the viewer.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "manuals.h"
 #include "runs_fixture.h"
 
@@ -123,6 +125,25 @@ TEST_F(RunModes, ShellRunIsNotBuiltYetAndAWordTakesPrecedenceOverP) {
     // A word takes precedence: /P with a word is the look-up run, and nothing stays resident.
     EXPECT_EQ(r.run("spade /P /E", "Esc"), 0);
     EXPECT_EQ(r.state_value("resident"), "[]");
+}
+
+// A page that cannot be loaded after start-up (here the last one, cut inside its last line): the
+// format message, a key, and the run ends as a failure, with the screen handled as on any ending.
+TEST(RunEnd, APageThatFailsToLoadEndsTheRunWithExitCodeOne) {
+    OrvexRun r;
+    std::vector<uint8_t> bytes = compile("@name Broken\n@topic title Title\n x\n@topic index Index\n x\n"
+                                         "@topic main Main Menu\n {Go|bad}\n@topic bad Bad\n a line\n");
+    bytes.pop_back();
+    std::ofstream(r.root / "TEST.OX", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                              std::streamsize(bytes.size()));
+    EXPECT_EQ(r.run("", "Enter Enter x"), 1);
+    EXPECT_EQ(r.state_value("exit_code"), "1");
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(r.row(row), std::string(80, ' ')) << row;
+    EXPECT_EQ(r.run("/Q", "Enter x"), 1);
+    EXPECT_EQ(r.run("", "Enter Enter"), 3);  // the message waits for its key
+    bool shown = false;
+    for (const std::string& line : r.screen) shown |= line.find("Orvex Engine: Data file format or other file error.") == 0;
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(RunModes, BothMouseButtonsGiveTheFunctionMenuKey) {

@@ -143,6 +143,24 @@ TEST(Discovery, EveryHelppathDirectoryIsSearchedHoweverDeep) {
     }
 }
 
+// A narrow database made by hand with `topics` empty pages (the compiler always writes three or more).
+std::vector<uint8_t> database_of(const std::string& name, uint16_t topics) {
+    std::vector<uint8_t> bytes = {0x1A, 0xFB};
+    for (char c : name) bytes.push_back(uint8_t(c));
+    bytes.push_back(0);
+    bytes.resize(bytes.size() + 20, 0x07);  // setup record
+    bytes.push_back(0);                     // no dictionary
+    bytes.push_back(uint8_t(topics));
+    constexpr uint32_t kRecordSize = 4;     // kind FFh, no links, no lines, an empty title
+    const uint32_t first = uint32_t(bytes.size() + 4 * topics);
+    for (uint32_t t = 0; t < topics; ++t)
+        for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t((first + kRecordSize * t) >> (8 * k)));
+    for (uint32_t t = 0; t < topics; ++t)
+        for (uint8_t b : {0xFF, 0x00, 0x00, 0x00}) bytes.push_back(b);
+    if (topics == 0) bytes.push_back(0xFF);  // the page mark after the empty topic table
+    return bytes;
+}
+
 TEST(Discovery, BadFilesArePassedOverSilently) {
     PcRun run;
     auto bad = compile(manual_source("Bad format"));
@@ -159,8 +177,12 @@ TEST(Discovery, BadFilesArePassedOverSilently) {
     cut.resize(test::layout_of(cut).end + 2);
     run.put_manual("CUT.OX", cut);
     run.put_manual("GOOD.OX", compile(manual_source("Good")));
+    // Fewer topics than the title page, the index and the Main Menu: no database (three are one).
+    run.put_manual("NONE.OX", database_of("No topics", 0));
+    run.put_manual("TWO.OX", database_of("Two topics", 2));
+    run.put_manual("THREE.OX", database_of("Three topics", 3));
     EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
-    EXPECT_EQ(manuals(run), (std::vector<Listed>{{"Good", "C:\\GOOD.OX"}}));
+    EXPECT_EQ(manuals(run), (std::vector<Listed>{{"Good", "C:\\GOOD.OX"}, {"Three topics", "C:\\THREE.OX"}}));
     EXPECT_EQ(run.console.out, "");
 }
 
@@ -193,6 +215,10 @@ TEST(Discovery, MOptionAddsItsManualFirstAndKeepsPathUnsearched) {
     EXPECT_EQ(run.orvex(" /M:c:\\other.ox"), test::kWaitsForInput);
     EXPECT_EQ(manuals(run), (std::vector<Listed>{{"Other", "C:\\OTHER.OX"}}));
     EXPECT_EQ(run.orvex(" /M=C:\\NONE"), 1);
+    EXPECT_EQ(run.console.out, "Can't find requested hypertext database (/M).\r\n");
+    // A file of two topics is refused by /M as no database.
+    run.put_manual("TWO.OX", database_of("Two topics", 2));
+    EXPECT_EQ(run.orvex(" /M=C:\\TWO.OX"), 1);
     EXPECT_EQ(run.console.out, "Can't find requested hypertext database (/M).\r\n");
 }
 

@@ -310,5 +310,40 @@ TEST(PageRecord, BadRecordsPrintTheFormatMessageAndWaitForAKey) {
     EXPECT_EQ(r.out, message + message);
 }
 
+TEST(PageRecord, ALineRunningPastTheEndOfItsRecordIsAFormatError) {
+    const Bytes whole = test::compile(kPagesManual);
+    const size_t plain = record_offset(whole, 3);
+    const size_t plain_line_count = plain + 2 + 4 * whole[plain + 1];  // kind, link count, the links
+    Bytes one_more_line = whole;
+    ++one_more_line[plain_line_count];
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int16_t topic;
+    } cases[] = {
+        {"the last line without its 00h", Bytes(whole.begin(), whole.end() - 1), 7},
+        {"cut inside an escape of the last page", Bytes(whole.begin(), whole.end() - 3), 7},
+        {"a line more than the record holds", one_more_line, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewerRun r;
+        r.put_manual(c.bytes);
+        r.run("a", [&](Engine& e) {
+            EXPECT_EQ(database::load_page(e, c.topic), 0);
+            EXPECT_EQ(database::load_page(e, 2), 1);  // the other pages still load
+        });
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "\nOrvex Engine: Data file format or other file error.\n");
+    }
+    // Whole, every page loads.
+    ViewerRun r;
+    r.put_manual(whole);
+    r.run("", [&](Engine& e) {
+        for (int16_t t = 0; t <= 7; ++t) EXPECT_EQ(database::load_page(e, t), 1) << t;
+    });
+    EXPECT_EQ(r.out, "");
+}
+
 }  // namespace
 }  // namespace orvex::viewer
