@@ -364,6 +364,37 @@ TEST_F(EngineE2E, F10LeavesThePageAboveThePrompt) {
     EXPECT_NE(t.tmux("capture-pane -p -S -60").find("BEFORE"), std::string::npos);
 }
 
+// /P: the notices, then the command interpreter COMSPEC names (here the PC's own) goes on at its
+// prompt; Alt-H pops the viewer up over it and F10 gives the prompt's screen and cursor back cell for
+// cell; so does Esc at the Main Menu after the next Alt-H; EXIT ends the run with the interpreter's
+// exit code.
+TEST_F(EngineE2E, ResidentPopUpOverThePromptGivesItBackCellForCell) {
+    Tmux t(80, 25, engine("--env COMSPEC=COMMAND.COM /P"));
+    ASSERT_TRUE(t.wait_for("to pop up.")) << t.screen();
+    t.literal("ECHO HELLO");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+        for (size_t i = 0; i + 2 < r.size(); ++i)
+            if (r[i] == "HELLO" && r[i + 2].ends_with(">")) return true;
+        return false;
+    })) << t.screen();
+    const std::vector<std::string> before = t.rows();
+    const std::string cursor = t.flag("cursor_x") + "," + t.flag("cursor_y");
+    for (const char* leave : {"F10", "Escape"}) {
+        SCOPED_TRACE(leave);
+        t.keys("M-h");
+        ASSERT_TRUE(main_menu_shown(t)) << t.screen();
+        t.keys(leave);
+        ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>& r) { return r == before; })) << t.screen();
+        EXPECT_TRUE(t.wait_until([&](const std::vector<std::string>&) {
+            return t.flag("cursor_x") + "," + t.flag("cursor_y") == cursor;
+        }));
+    }
+    t.literal("EXIT");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_for("EXIT=0")) << t.screen();
+}
+
 TEST_F(EngineE2E, F9LeavesAClearedTerminal) {
     Tmux t(80, 25, engine());
     ASSERT_TRUE(t.wait_for("Press any key")) << t.screen();
