@@ -12,6 +12,14 @@ constexpr size_t kHiliteRecordBytes = 4;
 constexpr size_t kMaxLinkCells = ox::kMaxLinkWidthField + 1;
 constexpr size_t kNavigationLines = 5;  // the "continued" lines at both ends, with a blank each
 constexpr size_t kCutSearchLines = 60;  // how far back a cut looks for a blank line
+// Titles are kept below the 78 characters from which the viewer cuts them itself.
+constexpr size_t kTitleRoom = 77;
+constexpr const char* kCutMark = "...";
+
+std::string fit_title(const std::string& t) {
+    if (t.size() <= kTitleRoom) return t;
+    return t.substr(0, kTitleRoom - std::string(kCutMark).size()) + kCutMark;
+}
 
 std::string part_key(const std::string& key, size_t part) {
     return part == 0 ? key : key + "\x01" + std::to_string(part + 1);
@@ -87,7 +95,9 @@ int Draft::add_document(const Document& doc, const SplitLimits& limits) {
         std::string title = doc.title;
         if (parts > 1) {
             const std::string of = " (" + std::to_string(p + 1) + " of " + std::to_string(parts) + ")";
-            title = title.substr(0, ox::kMaxTitle - of.size()) + of;
+            if (title.size() + of.size() > kTitleRoom)
+                title = title.substr(0, kTitleRoom - of.size() - std::string(kCutMark).size()) + kCutMark;
+            title += of;
             if (p > 0) {
                 body.push_back(link_line(" Continued from ", "part " + std::to_string(p), part_key(doc.key, p - 1)));
                 body.push_back({});
@@ -112,7 +122,7 @@ ox::Manual Draft::finish(const std::string& name, const std::string& leading, Ta
     m.topics.reserve(topics_.size());
     for (const Topic& t : topics_) {
         ox::Page p;
-        p.title = t.title.substr(0, ox::kMaxTitle);
+        p.title = fit_title(t.title);
         for (size_t i = 0; i < t.lines.size(); ++i) {
             const Line& l = t.lines[i];
             p.lines.push_back(l.text.substr(0, ox::kMaxTextLine));

@@ -84,7 +84,7 @@ void names_cost(const ManInput& in, size_t& bytes, size_t& cells) {
 // each end as long as it must be to tell it from the page on the other side of the cut. When both
 // ends share a head, the second leaves it out: "(gcloud_alpha_access-compute_i)"; when they are the
 // same, it stands once: "(gcloud_alpha_n)".
-std::string range_label(const std::vector<ManInput>& pages, size_t first, size_t last) {
+std::string range_label(const std::vector<ManInput>& pages, size_t first, size_t last, size_t max_length) {
     const std::string& section = pages[first].page.section;
     const bool whole_start = first == 0 || pages[first - 1].page.section != section;
     const bool whole_end = last == pages.size() || pages[last].page.section != section;
@@ -104,6 +104,14 @@ std::string range_label(const std::vector<ManInput>& pages, size_t first, size_t
     while (head < from.size() && head < to.size() && from[head] == to[head]) ++head;
     while (head > 0 && to[head - 1] != '_' && to[head - 1] != '-' && to[head - 1] != '.') --head;
     if (head > 0 && head < to.size()) to = to.substr(head);
+    // Within max_length the two ends share what there is room for.
+    constexpr size_t kMarks = 3;  // "(", "-" and ")"
+    if (from.size() + to.size() + kMarks > max_length && max_length > kMarks + 2) {
+        const size_t room = max_length - kMarks;
+        const size_t keep_from = std::max(room - std::min(to.size(), room / 2), room / 2);
+        from = from.substr(0, keep_from);
+        to = to.substr(0, room - from.size());
+    }
     return "(" + from + "-" + to + ")";
 }
 
@@ -134,7 +142,7 @@ OutputManual build_manual(const std::vector<ManInput>& pages, const Group& g, co
         else
             runs.back().last = i + 1;
     for (SectionRun& r : runs) {
-        r.label = range_label(pages, r.first, r.last);
+        r.label = range_label(pages, r.first, r.last, ox::kMaxTitle);
         Document list;
         list.key = "\x02section " + r.section;
         list.title = "Section " + r.section + ": " + section_title(r.section) + (r.label.empty() ? "" : " " + r.label);
@@ -252,7 +260,8 @@ std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, con
             size_t j = i;
             while (j < g.last && pages[j].page.section == pages[i].page.section) ++j;
             if (i != g.first) name += ", ";
-            const std::string label = range_label(pages, i, j);
+            const size_t used = name.size() + pages[i].page.section.size() + 1;
+            const std::string label = range_label(pages, i, j, used < ox::kMaxNameLength ? ox::kMaxNameLength - used : 0);
             name += pages[i].page.section + (label.empty() ? "" : " " + label);
             i = j;
         }
