@@ -21,19 +21,33 @@ bool ScriptHost::keyboard_empty(pc::Machine& m) {
 bool ScriptHost::sources_settled(pc::Machine& m) {
     const auto& sources = m.event_sources();
     if (sources.empty()) return true;
+    // Sources the program has not taken output from are left out: it is elsewhere (in a pop-up), and
+    // they wait for it. The others are watched for output without waiting.
+    std::vector<pollfd> fds;
+    std::vector<pc::Machine::EventSource*> watched;
+    for (const auto& s : sources)
+        if (!s->ready) {
+            fds.push_back({s->fd, POLLIN, 0});
+            watched.push_back(s.get());
+        }
+    auto output_came = [&](int wait_ms) {
+        if (fds.empty() || poll(fds.data(), fds.size(), wait_ms) <= 0) return false;
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (fds[i].revents) watched[i]->ready = true;
+        return true;
+    };
+    // Once settled, the sources stay settled until one has output again or a step has been delivered.
+    if (settled_ && !output_came(0)) return true;
+    settled_ = false;
+
     uint64_t now = real_now_ns();
     if (!unsettled_since_) unsettled_since_ = now;
-    bool unread = std::any_of(sources.begin(), sources.end(), [](const auto& s) { return s->ready; });
+    bool unread = watched.size() < sources.size();
     if (unread) {
         quiet_since_ = 0;
         if (now - unsettled_since_ < kUnreadBound) return false;
     } else {
-        std::vector<pollfd> fds;
-        for (const auto& s : sources) fds.push_back({s->fd, POLLIN, 0});
-        int n = poll(fds.data(), fds.size(), int(kSettleTime / pc::kNanosPerMs));
-        if (n > 0) {
-            for (size_t i = 0; i < fds.size(); ++i)
-                if (fds[i].revents) sources[i]->ready = true;
+        if (output_came(int(kSettleTime / pc::kNanosPerMs))) {
             quiet_since_ = 0;
             return false;
         }
@@ -49,6 +63,7 @@ bool ScriptHost::sources_settled(pc::Machine& m) {
     }
     unsettled_since_ = 0;
     quiet_since_ = 0;
+    settled_ = true;
     return true;
 }
 
@@ -64,9 +79,11 @@ void ScriptHost::input_point(pc::Machine& m, pc::InputPoint point) {
         switch (step.kind) {
         case ScriptStep::Kind::keys:
             for (uint8_t code : step.scancodes) m.key_scancode(code);
+            settled_ = false;
             return;
         case ScriptStep::Kind::mouse:
             m.mouse_report(step.x, step.y, step.buttons);
+            settled_ = false;
             return;
         case ScriptStep::Kind::wait:
             if (step.ticks == 0) continue;

@@ -65,6 +65,7 @@ private:
     bool at_line_start_ = true;
     uint64_t unsettled_since_ = 0;  // real time at which the sources were last found busy, or 0
     uint64_t quiet_since_ = 0;      // real time since which they have been quiet, or 0
+    bool settled_ = false;          // they settled and nothing has come from them or gone to the PC since
 };
 
 }  // namespace host

@@ -95,6 +95,7 @@ struct ResidentGlobals {
     uint16_t popup_mouse = 0;    // the pop-up's mouse-state block, 0 outside a pop-up or without a mouse
     uint32_t popups = 0;         // pop-ups entered since installation
     char request_name[80] = {};  // a manual name taken from a request block
+    char shell_program[76] = {};  // /X: the shell's path, COMSPEC's value (75 characters and a NUL)
 };
 
 }  // namespace orvex::resident

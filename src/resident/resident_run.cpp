@@ -28,7 +28,9 @@ constexpr uint16_t kTitlePauseMs = 750;
 
 void print_startup_text(Engine& e, startup::StartupText t) { services::dos_print(e, startup::startup_text(e, t)); }
 
-void print_notices(Engine& e) {
+}  // namespace
+
+void print_active_notices(Engine& e, bool lines) {
     const uint16_t block = services::mem_alloc(e, screens::kNoticeBufferSize);
     if (block) {
         screens::expand_lines(e, screens::resident_active_notice, screens::kNoticeLines, e.text(block),
@@ -36,6 +38,7 @@ void print_notices(Engine& e) {
         services::dos_print(e, block);
         services::mem_release(e, block);
     }
+    if (!lines) return;
     const database::DatabaseGlobals& d = e.g.database;
     print_startup_text(e, startup::StartupText::active_manual);
     services::dos_print(e, d.manual_list[d.db.current_manual].path);
@@ -61,15 +64,13 @@ void give_up_startup_memory(Engine& e) {
     services::mem_trim_for_resident(e, database::largest_manual_need(e));
 }
 
-}  // namespace
-
 void resident_run(Engine& e) {
     mouse::mouse_reset_if_present(e);
     if (!e.g.startup.options.quiet) {
         screens::title_screen(e, screens::kTitleReading);
         services::delay_ms(e, kTitlePauseMs);
         video::clear_screen(e, uint8_t(video::screen_save(e, e.g.startup.startup_screen).border_attr));
-        print_notices(e);
+        print_active_notices(e, true);
     }
     give_up_startup_memory(e);
     go_resident(e);

@@ -14,4 +14,11 @@ namespace orvex::resident {
 // program with DOS keep-process and exit code 0.
 [[noreturn]] void resident_run(Engine& e);
 
+// Shared with the shell run: the framed "now active" notice through DOS, then, with `lines`, the
+// active manual's path and the trigger keys.
+void print_active_notices(Engine& e, bool lines);
+// Closes the database, releases the start-up screen copy and the database buffers, and trims the heap
+// to the pop-up reserve.
+void give_up_startup_memory(Engine& e);
+
 }  // namespace orvex::resident

@@ -27,6 +27,14 @@ pc::Cpu dos(Engine& e, pc::Cpu cpu) {
 
 }  // namespace
 
+bool load_and_execute(Engine& e, uint16_t path, uint16_t block) {
+    constexpr uint8_t kDosExec = 0x4B, kLoadAndRun = 0x00;
+    pc::Cpu cpu = registers(e, kDosExec, kLoadAndRun);
+    cpu.dx = path;
+    cpu.bx = block;
+    return !dos(e, cpu).carry();
+}
+
 pc::FarAddress get_vector(Engine& e, uint8_t n) {
     const pc::Cpu r = dos(e, registers(e, kDosGetVector, n));
     return {r.es, r.bx};

@@ -27,6 +27,9 @@ pc::FarAddress indos_address(Engine& e);
 bool resize_block(Engine& e, uint16_t segment, uint16_t paragraphs);
 // DOS 49h: frees the block at `segment`; false when DOS refused.
 bool free_block(Engine& e, uint16_t segment);
+// DOS 4Bh 00h: loads and runs the program named at `path` with the parameter block at `block` (both
+// offsets in the data segment) and returns when it has ended; false when DOS refused to start it.
+bool load_and_execute(Engine& e, uint16_t path, uint16_t block);
 // DOS 31h: ends the program and keeps `paragraphs` of its block. Does not return.
 [[noreturn]] void keep_process(Engine& e, uint8_t code, uint16_t paragraphs);
 

@@ -60,7 +60,8 @@ void parse_m(Engine& e, const char* arg) {
         fatal_exit(e, StartupText::not_enough_memory);
 }
 
-// /X: a plain interactive shell, or COMMAND /c with the rest of the command line, which it consumes.
+// /X: a plain interactive shell (the options after it are read as usual), or COMMAND /c with the rest
+// of the command line, which it consumes.
 // A command that does not fit the 80-byte tail is refused rather than cut, so that no shorter command
 // than the one typed is ever run.
 void parse_x(Engine& e, const char* arg, int argc, const uint16_t* argv, int& next) {
@@ -89,8 +90,8 @@ void parse_x(Engine& e, const char* arg, int argc, const uint16_t* argv, int& ne
         t[0] = uint8_t(n);
         t[1 + n] = '\r';
         t[2 + n] = 0;
+        next = argc;
     }
-    next = argc;
     o.shell_mode = 1;
 }
 

@@ -118,10 +118,7 @@ TEST_F(RunModes, WordNotFoundWithExitAfterLookupEndsAtOnce) {
     EXPECT_EQ(r.out.find("shovel"), r.out.rfind("shovel")) << "no message: " << r.out;
 }
 
-TEST_F(RunModes, ShellRunIsNotBuiltYetAndAWordTakesPrecedenceOverP) {
-    EXPECT_EQ(r.run("/X", ""), 1);
-    EXPECT_NE(r.out.find("not built yet"), std::string::npos) << r.out;
-    EXPECT_EQ(r.state_value("resident"), "[]");
+TEST_F(RunModes, AWordTakesPrecedenceOverP) {
     // A word takes precedence: /P with a word is the look-up run, and nothing stays resident.
     EXPECT_EQ(r.run("spade /P /E", "Esc"), 0);
     EXPECT_EQ(r.state_value("resident"), "[]");
