@@ -20,6 +20,7 @@ enum Function : uint16_t {
     kHide = 0x02,
     kSetPosition = 0x04,
     kPressData = 0x05,
+    kReleaseData = 0x06,
     kHorizontalRange = 0x07,
     kVerticalRange = 0x08,
     kTextPointer = 0x0A,
@@ -101,6 +102,9 @@ void mouse_install_resident(Engine& e, uint16_t buffer) {
     if (!present(e)) return;
     direct(e, kSaveState, e.ds, buffer);
     mouse_install(e, kEventMaskAll);
+    // The interrupted program's clicks are saved with the state and come back with it; the pop-up
+    // must not take them for its own.
+    mouse_take_click(e);
 }
 
 void mouse_restore_driver(Engine& e, uint16_t buffer) {
@@ -149,9 +153,36 @@ uint16_t mouse_take_presses(Engine& e) {
     return presses ? 1 : 0;
 }
 
+Click mouse_take_click(Engine& e) {
+    Click click;
+    if (!present(e)) return click;
+    services::Regs& r = e.g.services.regs;
+    for (uint16_t button : {kLeftButton, kRightButton}) {
+        r.bx = button;
+        call(e, kPressData);
+        if (r.bx == 0) {
+            r.bx = button;
+            call(e, kReleaseData);
+            continue;
+        }
+        click.buttons = uint16_t(click.buttons | (1u << button));
+        click.press_col = uint16_t(r.cx / kPixelsPerCell);
+        click.press_row = uint16_t(r.dx / kPixelsPerCell);
+        r.bx = button;
+        call(e, kReleaseData);
+        click.release_col = uint16_t(r.cx / kPixelsPerCell);
+        click.release_row = uint16_t(r.dx / kPixelsPerCell);
+    }
+    // A press that is still held is no quick click: the loop sees it held and tracks it.
+    if (e.g.mouse.state.mouse_buttons != 0) click.buttons = 0;
+    return click;
+}
+
 void mouse_wait_release(Engine& e) {
+    if (!present(e)) return;
     // Only the event handler changes the buttons, so the wait sleeps until the next interrupt.
-    while (present(e) && e.g.mouse.state.mouse_buttons != 0) services::await_interrupt(e);
+    while (e.g.mouse.state.mouse_buttons != 0) services::await_interrupt(e);
+    mouse_take_click(e);
 }
 
 }  // namespace orvex::mouse

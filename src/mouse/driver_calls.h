@@ -57,12 +57,26 @@ void mouse_set_pointer(Engine& e, uint8_t ch);
 
 // 1 when a mouse is present and a button is down.
 uint16_t mouse_button_down(Engine& e);
-// Waits until no button is down (at once without a mouse).
+// Waits until no button is down (at once without a mouse), then clears the driver's press and
+// release counts: the click waited on is handled and must not be taken again as a quick one.
 void mouse_wait_release(Engine& e);
 // 1 when the left or the right button was pressed since the last call (function 05h for each
 // button, which also clears the driver's counts); 0 without a mouse. A screen that looks at the
 // buttons only now and then learns from it of a click that began and ended in between.
 uint16_t mouse_take_presses(Engine& e);
+
+// A click that the driver counted: the buttons pressed since the last look (bit 0 left, bit 1
+// right; 0 for none), the cell of the last press and the cell of the last release.
+struct Click {
+    uint16_t buttons = 0;
+    uint16_t press_col = 0, press_row = 0;
+    uint16_t release_col = 0, release_row = 0;
+};
+// The presses and releases the driver counted since the last call (functions 05h and 06h for each
+// button, which also clears its counts); no buttons without a mouse. An input loop that looks at the
+// buttons only between its other work learns from it of a click that began and ended in between:
+// such a click counts only when no button is down any more once the counts are taken.
+Click mouse_take_click(Engine& e);
 
 // The routine the driver calls at interrupt time with CX = x, DX = y and BX = buttons, for the
 // program whose data segment is `ds`: stores the pointer's cell and the buttons and sets mouse_event.

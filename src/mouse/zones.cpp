@@ -93,20 +93,36 @@ HotZone viewer_zone_rows(const HotZone& zone, uint16_t frame_top, uint16_t frame
     return z;
 }
 
-services::KeyCode zone_dispatch(Engine& e, const HotZone* table, uint16_t buttons, uint16_t column, uint16_t row) {
+namespace {
+// The zone search shared by a held button and a finished click: `tracked(zone)` tells whether a
+// zone under the pressed cell keeps the click (for a tracked zone, the release inside it).
+template <class Tracked>
+services::KeyCode dispatch(Engine& e, const HotZone* table, uint16_t buttons, uint16_t column, uint16_t row,
+                           Tracked tracked) {
     const bool viewer_table = table == e.g.mouse.viewer_zones;
     const int n = zone_count(table);
     for (int i = 1; i <= n; ++i) {
         HotZone zone = table[i];
         if (zone.flags & kZoneDisabled) continue;
         if (viewer_table) zone = viewer_zone_rows(zone, viewer_frame_top(e), viewer_frame_bottom(e));
-        if (!zone_contains(zone, column, row) || !zone_track(e, zone, buttons)) continue;
+        if (!zone_contains(zone, column, row) || !tracked(zone)) continue;
         if (buttons == kButtonsBoth) return services::kKeyF1;
         if (buttons == kButtonRight) return zone.right_key;
         if (!(zone.flags & kZoneRepeat)) return zone.left_key;
         return repeat_rule(e, zone.left_key);
     }
     return 0;
+}
+}  // namespace
+
+services::KeyCode zone_dispatch(Engine& e, const HotZone* table, uint16_t buttons, uint16_t column, uint16_t row) {
+    return dispatch(e, table, buttons, column, row, [&](const HotZone& zone) { return zone_track(e, zone, buttons); });
+}
+
+services::KeyCode zone_dispatch_click(Engine& e, const HotZone* table, const Click& click) {
+    return dispatch(e, table, click.buttons, click.press_col, click.press_row, [&](const HotZone& zone) {
+        return !(zone.flags & kZoneTrack) || zone_contains(zone, click.release_col, click.release_row);
+    });
 }
 
 }  // namespace orvex::mouse

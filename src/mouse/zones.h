@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "mouse/driver_calls.h"
 #include "mouse/mouse_globals.h"
 #include "services/keyboard.h"
 
@@ -33,6 +34,10 @@ uint16_t zone_track(Engine& e, const HotZone& zone, uint16_t buttons);
 // (1 or 3; 2 gives the right-button code), with the repeat rule for auto-repeat zones; 0 when none
 // answers. In the viewer's table the rows follow the viewer's window.
 services::KeyCode zone_dispatch(Engine& e, const HotZone* table, uint16_t buttons, uint16_t column, uint16_t row);
+
+// zone_dispatch for a click that was pressed and released between two looks at the buttons: the zone
+// is the one at the pressed cell, and a tracked zone answers when the release lay inside it too.
+services::KeyCode zone_dispatch_click(Engine& e, const HotZone* table, const Click& click);
 
 // The viewer window's top and bottom frame rows, from the text window the layout keeps.
 uint16_t viewer_frame_top(Engine& e);

@@ -75,6 +75,8 @@ void wait_any_input(Engine& e, ScreenLayout* layout) {
             mouse::mouse_wait_release(e);
             return;
         }
+        // A click pressed and released since the last look counts as one held.
+        if (mouse::mouse_take_click(e).buttons) return;
         if (layout && layout->out_of_date()) {
             layout->lay_out_again();
             continue;

@@ -253,6 +253,58 @@ TEST_F(MenuFixture, FunctionKeyCaps) {
 
 // --- the viewer
 
+// A press and its release that both arrive between two looks at the buttons (a quick click on a
+// busy host) are answered as the same click held would be: the zone pressed, the highlight moved to
+// it, a tracked zone only when the release lies inside it, -1 or -2 by where the release was.
+TEST_F(MenuFixture, QuickClickBetweenTwoLooksIsAnswered) {
+    struct Case {
+        const char* name;
+        int press_col, press_row, release_col, release_row;
+        unsigned buttons;
+        KeyCode result;
+        uint16_t highlighted;
+    } cases[] = {
+        {"click on line 3", 30, 9, 30, 9, 1, 13, 3},
+        {"click on line 8", 40, 16, 40, 16, 1, 13, 8},
+        {"released off the line, inside the box", 30, 9, 30, 7, 1, -1, 3},
+        {"released outside the box", 30, 9, 5, 1, 1, -2, 3},
+        {"click inside the box on no line", 24, 11, 24, 11, 1, -1, 1},
+        {"click outside the box", 70, 20, 70, 20, 1, -2, 1},
+        {"right button", 70, 20, 70, 20, 2, 27, 1},
+        {"both buttons on a line", 30, 12, 30, 12, 3, services::kKeyF1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        current = 1;
+        p.port.quick_click(c.press_col, c.press_row, c.buttons, c.release_col, c.release_row);
+        EXPECT_EQ(input(option_zones()), c.result);
+        EXPECT_EQ(current, c.highlighted);
+        // The click is taken once: the next input is the key.
+        p.port.key(scan::kA);
+        EXPECT_EQ(input(option_zones()), 'a');
+    }
+}
+
+// A click seen held is answered once; its press and release, which the driver counts too, do not
+// come back as a second, quick click.
+TEST_F(MenuFixture, HeldClickIsNotTakenTwice) {
+    p.port.mouse(30, 8, 1).mouse(30, 8, 0);
+    EXPECT_EQ(input(option_zones()), 13);
+    p.port.mouse(70, 20, 2).mouse(70, 20, 0);
+    EXPECT_EQ(input(option_zones()), 27);
+    p.port.mouse(24, 11, 1).mouse(24, 11, 0);
+    EXPECT_EQ(input(option_zones()), -1);
+    p.port.key(scan::kA);
+    EXPECT_EQ(input(option_zones()), 'a');
+    // wait_any_input takes a held press the same way, and a quick one too.
+    p.port.mouse(10, 10, 1).mouse(10, 10, 0);
+    services::wait_any_input(p.e());
+    p.port.quick_click(10, 10, 1);
+    services::wait_any_input(p.e());
+    p.port.key(scan::kA);
+    EXPECT_EQ(input(option_zones()), 'a');
+}
+
 struct FakeView : mouse::ViewerView {
     uint16_t first = 0;
     bool more = false, below = false;
@@ -442,6 +494,58 @@ TEST_F(ViewerFixture, ClickWithNoMoveBeforeItFollowsTheLinkClicked) {
     EXPECT_EQ(cursor, 200);
     EXPECT_EQ(p.attr(5, 21), 0x4E);
     EXPECT_EQ(p.attr(5, 11), 0x0F);
+}
+
+// Quick clicks in the viewer: a hyperlink that is not the cursor is followed, a scroll line gives one
+// line, the frame's zones answer, the right and both buttons give Esc and F1; each click only once.
+TEST_F(ViewerFixture, QuickClickBetweenTwoLooksIsAnswered) {
+    auto& c = p.g().database.colours;
+    c.link_attr = 0x0F;
+    c.cursor_attr = 0x4E;
+    view.more = view.below = true;
+    view.first = 4;
+    view.links = {{100, {6, 10, 5}}, {200, {6, 20, 4}}};
+    p.port.mouse(12, 5, 0).key(scan::kA);
+    EXPECT_EQ(input(), 'a');
+    ASSERT_EQ(cursor, 100);
+    struct Case {
+        const char* name;
+        int press_col, press_row, release_col, release_row;
+        unsigned buttons;
+        KeyCode key;
+    } cases[] = {
+        {"the other hyperlink", 22, 5, 22, 5, 1, 13},
+        {"released off the hyperlink", 12, 5, 30, 5, 1, 0},
+        {"bottom frame line", 40, 24, 40, 24, 1, services::kKeyDown},
+        {"line above the text", 40, 2, 40, 2, 1, services::kKeyUp},
+        {"left side", 0, 10, 0, 10, 1, 45},
+        {"F10 Exit", 60, 0, 60, 0, 1, -68},
+        {"right button", 40, 12, 40, 12, 2, 27},
+        {"both buttons", 40, 12, 40, 12, 3, services::kKeyF1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        p.port.quick_click(k.press_col, k.press_row, k.buttons, k.release_col, k.release_row);
+        p.port.key(scan::kA);
+        if (k.key != 0) {
+            EXPECT_EQ(input(), k.key);
+        }
+        EXPECT_EQ(input(), 'a');
+    }
+    EXPECT_EQ(cursor, 100);  // the last hyperlink pressed
+    EXPECT_EQ(p.attr(5, 11), 0x4E);
+    EXPECT_EQ(p.attr(5, 21), 0x0F);
+}
+
+// A held click on a hyperlink and on the frame's side is answered; the driver's counts of it do not
+// come back as a quick click afterwards.
+TEST_F(ViewerFixture, HeldClickIsNotTakenTwice) {
+    view.links = {{100, {2, 10, 5}}};
+    p.port.mouse(12, 5, 0).mouse(12, 5, 1).mouse(12, 5, 0);
+    EXPECT_EQ(input(), 13);
+    p.port.mouse(0, 10, 1).mouse(0, 10, 0).key(scan::kA);
+    EXPECT_EQ(input(), 45);
+    EXPECT_EQ(input(), 'a');
 }
 
 }  // namespace

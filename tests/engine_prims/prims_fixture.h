@@ -32,11 +32,12 @@ constexpr uint8_t kA = 0x1E, kF1 = 0x3B, kAlt = 0x38, kUp = 0x48, kKeypad2 = 0x5
 class ScriptPort : public pc::HostPort {
 public:
     struct Step {
-        enum class Kind { keys, mouse, pause } kind;
+        enum class Kind { keys, mouse, click, pause } kind;
         std::vector<uint8_t> codes;
         int x = 0, y = 0;
         unsigned buttons = 0;
         int ticks = 0;
+        int release_x = 0, release_y = 0;  // a quick click's release
     };
 
     // A key pressed and released; grey keys are sent with their E0h prefix.
@@ -61,6 +62,17 @@ public:
         steps.push_back(s);
         return *this;
     }
+    // A quick click: the press on cell (column, row) with `buttons` and its release (on the same cell
+    // unless another is given), both queued at one input point, so that they reach the program between
+    // two of its looks at the buttons.
+    ScriptPort& quick_click(int column, int row, unsigned buttons, int release_column = -1, int release_row = -1) {
+        mouse(column, row, buttons);
+        Step& s = steps.back();
+        s.kind = Step::Kind::click;
+        s.release_x = release_column < 0 ? s.x : release_column * 8;
+        s.release_y = release_row < 0 ? s.y : release_row * 8;
+        return *this;
+    }
     ScriptPort& pause(int ticks) {
         Step s{Step::Kind::pause, {}};
         s.ticks = ticks;
@@ -82,6 +94,10 @@ public:
                 for (uint8_t c : s.codes) m.key_scancode(c);
                 break;
             case Step::Kind::mouse: m.mouse_report(s.x, s.y, s.buttons); break;
+            case Step::Kind::click:
+                m.mouse_report(s.x, s.y, s.buttons);
+                m.mouse_report(s.release_x, s.release_y, 0);
+                break;
             case Step::Kind::pause: hold_until = m.now() + uint64_t(s.ticks) * pc::kTickPeriod; break;
             }
             return;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -230,24 +231,27 @@ TEST_F(SocketTest, OverlongLinesAndOtherUsersAreNotServed) {
     if (pid == 0) {
         if (setuid(65534) != 0) _exit(3);
         int c = connect_client();
+        // The server may close the connection before the line is sent: the send then fails with EPIPE
+        // (no signal), which is the same "closed without an answer".
         std::string line = "check\t\t\t0\t65535\n";
-        if (write(c, line.data(), line.size()) != ssize_t(line.size())) _exit(4);
+        ssize_t sent = send(c, line.data(), line.size(), MSG_NOSIGNAL);
+        if (sent < 0) _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 4);
         char answer[64];
         _exit(read(c, answer, sizeof answer) <= 0 ? 0 : 5);  // closed (or reset) without an answer
     }
+    // Served until the other user's client has ended, however long the machine takes to run it.
     std::optional<RequestServer::Pending> served;
-    for (int i = 0; i < 2000 && !served; ++i) {
+    int st = 0;
+    while (!served && waitpid(pid, &st, WNOHANG) != pid) {
         served = server->next();
-        int st = 0;
-        if (waitpid(pid, &st, WNOHANG) == pid) {
-            EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
-            pid = -1;
-            break;
-        }
         usleep(1000);
     }
+    if (served) {
+        close(served->client);  // lets the client end, so that the failure is reported, not a hang
+        waitpid(pid, &st, 0);
+    }
     EXPECT_FALSE(served);
-    if (pid > 0) waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
     chmod(socket_dir().c_str(), 0700);
 }
 
