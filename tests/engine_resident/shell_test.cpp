@@ -142,14 +142,19 @@ TEST_F(ShellMode, ASecondStartInsideTheShellFindsTheEngine) {
     }
 }
 
-TEST_F(ShellMode, TheEndGivesEveryVectorAllMemoryAndAnIntactEnvironmentBack) {
+TEST_F(ShellMode, TheTriggerAtThePromptPopsUpAndTheEndGivesEverythingBack) {
     // A PC booted the same way, where nothing ran: memory and vectors as ORVEX.EXE found them.
     HeadlessSetup fresh = headless_setup("ORVEX.EXE", pc.root, {"--dos-shell"}, "");
     auto clean = host::make_machine(fresh.options, pc::ClockMode::headless);
     host::boot_machine(*clean);
     host::register_programs(*clean);
 
-    EXPECT_EQ(run_dos_shell("/X", "text:SET Enter text:EXIT Enter", {"--env", "MARK=kept"}), 1);
+    // The first key ends the title screen's pause and is the shell's; Alt-H then comes at the prompt,
+    // where DOS polls for a key before its idle call: the wait lets that call come first.
+    EXPECT_EQ(run_dos_shell("/X", "text:REM Enter Alt-H wait:1 Esc text:SET Enter text:EXIT Enter", {"--env", "MARK=kept"}), 1);
+    bool popped = false;
+    for (size_t i = 0; i < pc.looks.size(); ++i) popped |= up[i] && pc.looks[i].waits;
+    EXPECT_TRUE(popped);
     // The shell was given a whole copy of the engine's environment.
     EXPECT_TRUE(shows(pc.screen, "MARK=kept"));
     EXPECT_TRUE(shows(pc.screen, "COMSPEC=C:\\COMMAND.COM"));
@@ -192,6 +197,16 @@ TEST_F(LinuxShellMode, AltHOverTheShellAndItsScreenBackCellForCell) {
     EXPECT_TRUE(shows(pc.screen, "$ exit"));
 }
 
+TEST_F(LinuxShellMode, ResidentWithPTheShellIsTheCommandInterpreter) {
+    pc.host_options = {"--env", "SHELL=/bin/sh", "--env", "PATH=/usr/bin:/bin", "--env", "PS1=$ "};
+    pc.install = "/P /Q";
+    EXPECT_EQ(pc.run("LINUX.COM", "", "text:echo Space text:resident Enter Alt-H"), host::kExitInputRanOut);
+    EXPECT_TRUE(contains(pc.screen, "Main Menu")) << pc.screen[1];
+    bool shell_seen = false;
+    for (const Look& l : pc.looks) shell_seen |= shows(l.screen, "resident");
+    EXPECT_TRUE(shell_seen);
+}
+
 TEST_F(LinuxShellMode, OneCommandAndTheEngineAlwaysEndsWithOne) {
     EXPECT_EQ(run_linux("/X=echo from-the-shell", ""), 1) << pc.fault;
     EXPECT_TRUE(shows(pc.screen, "from-the-shell"));
@@ -207,7 +222,7 @@ TEST_F(LinuxShellMode, AltLLooksUpTheWordAtThePrompt) {
     EXPECT_TRUE(contains(pc.screen, "tar: make and unpack archives")) << pc.screen[1];
     bool page = false;
     for (const std::string& r : pc.screen) page |= r.find("archive") != std::string::npos;
-    EXPECT_TRUE(page) << [&] { std::string t; for (auto& l : pc.screen) t += l + "\n"; return t; }();
+    EXPECT_TRUE(page) << pc.screen[3];
 }
 
 }  // namespace
