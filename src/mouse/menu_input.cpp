@@ -102,4 +102,25 @@ services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current,
     }
 }
 
+void wait_any_input(Engine& e, services::ScreenLayout* layout) {
+    for (;;) {
+        if (services::key_waiting(e)) {
+            services::read_key(e);
+            return;
+        }
+        if (mouse_button_down(e)) {
+            mouse_wait_release(e);
+            return;
+        }
+        // A click pressed and released since the last look counts as one held.
+        if (mouse_take_click(e).buttons) return;
+        if (layout && layout->out_of_date()) {
+            layout->lay_out_again();
+            continue;
+        }
+        // Nothing yet: sleep until the next interrupt (a key, a mouse event or the timer).
+        if (!services::bios_key_pending(e)) services::await_interrupt(e);
+    }
+}
+
 }  // namespace orvex::mouse

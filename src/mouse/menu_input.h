@@ -29,4 +29,8 @@ services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current,
 // zones' rectangles and makes it current. Off every zone the highlight stays.
 void menu_hover(Engine& e, const HotZone* table, uint16_t& current, uint8_t highlight, uint8_t normal);
 
+// Returns after a key, which it removes, or after a mouse button press once every button is up.
+// `layout`, when given, is looked at each time round the wait.
+void wait_any_input(Engine& e, services::ScreenLayout* layout = nullptr);
+
 }  // namespace orvex::mouse

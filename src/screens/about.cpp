@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "screens/draw_line.h"
+#include "mouse/menu_input.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "services/strings.h"
@@ -145,7 +146,7 @@ uint16_t about_box(Engine& e) {
 
     // The box stays over the page when the screen's rows change meanwhile.
     viewer::WindowLayout layout(e, draw_box);
-    services::wait_any_input(e, &layout);
+    mouse::wait_any_input(e, &layout);
     return 0;
 }
 

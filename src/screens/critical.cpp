@@ -12,7 +12,6 @@
 #include "services/dos.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
-#include "startup/startup.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
 #include "video/text_output.h"
@@ -169,7 +168,7 @@ void break_exit(Engine& e) {
         video::clear_screen(e, attr);
         video::set_border(e, attr);
     }
-    startup::terminate(e, 0);
+    services::terminate_program(e, 0);
 }
 
 }  // namespace orvex::screens

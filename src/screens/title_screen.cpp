@@ -12,6 +12,7 @@
 #include "screens/draw_line.h"
 #include "services/delay.h"
 #include "services/dos.h"
+#include "mouse/menu_input.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/adapter.h"
@@ -148,7 +149,7 @@ uint16_t title_screen(Engine& e, uint16_t reading) {
     }
     video::put_string(e, kPressKey, kBottomRow, kBottomColumn, c.link_attr);
     if (db.manual_flags & kFlagPlainWait) {
-        services::wait_any_input(e);
+        mouse::wait_any_input(e);
         return 0;
     }
 
@@ -169,7 +170,7 @@ uint16_t title_screen(Engine& e, uint16_t reading) {
             return 0;
         }
     }
-    services::wait_any_input(e);
+    mouse::wait_any_input(e);
     return 0;
 }
 

@@ -84,6 +84,12 @@ uint16_t env_lookup(Engine& e, const char* name, uint16_t buffer, uint16_t max) 
     return 0;
 }
 
+void terminate_program(Engine& e, uint8_t code) {
+    e.g.services.regs.ax = uint16_t((kDosTerminate << 8) | code);
+    dos_call(e, kDosTerminate);
+    e.m.fault("DOS returned from terminate");
+}
+
 uint16_t far_peek_byte(Engine& e, uint16_t segment, uint16_t offset) { return e.m.peek8(segment, offset); }
 
 uint16_t far_peek_word(Engine& e, uint16_t segment, uint16_t offset) { return e.m.peek16(segment, offset); }

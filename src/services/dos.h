@@ -56,6 +56,9 @@ uint16_t dos_print(Engine& e, uint16_t text);
 // returns 1; returns 0 and leaves the buffer alone otherwise.
 uint16_t env_lookup(Engine& e, const char* name, uint16_t buffer, uint16_t max);
 
+// Ends the program through DOS function 4Ch with `code`. Does not return.
+[[noreturn]] void terminate_program(Engine& e, uint8_t code);
+
 uint16_t far_peek_byte(Engine& e, uint16_t segment, uint16_t offset);
 uint16_t far_peek_word(Engine& e, uint16_t segment, uint16_t offset);
 // Copies the NUL-terminated string at segment:offset into `buffer` (max + 1 bytes in the data

@@ -1,7 +1,6 @@
-// read_key (also watching a ScreenLayout), key_waiting, bios_key_pending, beep and wait_any_input.
+// read_key (also watching a ScreenLayout), key_waiting, bios_key_pending, beep and await_interrupt.
 #include "services/keyboard.h"
 
-#include "mouse/driver_calls.h"
 #include "pc/bda.h"
 #include "services/dos.h"
 #include "services/engine.h"
@@ -65,25 +64,5 @@ void await_interrupt(Engine& e) {
     if (!was_enabled) e.m.cli();
 }
 
-void wait_any_input(Engine& e, ScreenLayout* layout) {
-    for (;;) {
-        if (key_waiting(e)) {
-            read_key(e);
-            return;
-        }
-        if (mouse::mouse_button_down(e)) {
-            mouse::mouse_wait_release(e);
-            return;
-        }
-        // A click pressed and released since the last look counts as one held.
-        if (mouse::mouse_take_click(e).buttons) return;
-        if (layout && layout->out_of_date()) {
-            layout->lay_out_again();
-            continue;
-        }
-        // Nothing yet: sleep until the next interrupt (a key, a mouse event or the timer).
-        if (!bios_key_pending(e)) await_interrupt(e);
-    }
-}
 
 }  // namespace orvex::services

@@ -1,6 +1,7 @@
 // Keys as KeyCode values: a key's character code 1-255, or minus its BIOS scan code for a key
 // without a character. read_key, the two cheap tests for a waiting key, the bell, and the wait for
-// any key or mouse click. The delay and the timer are delay.h.
+// the next interrupt. The delay and the timer are delay.h; the wait for a key or a click is
+// mouse/menu_input.h (it asks the mouse layer, which lies above this one).
 #pragma once
 
 #include <cstdint>
@@ -54,9 +55,5 @@ void beep(Engine& e);
 // or a mouse event; interrupts are enabled for the wait, as the BIOS's own key wait does, and the
 // interrupt flag is put back afterwards.
 void await_interrupt(Engine& e);
-
-// Returns after a key, which it removes, or after a mouse button press once every button is up.
-// `layout`, when given, is looked at each time round the wait.
-void wait_any_input(Engine& e, ScreenLayout* layout = nullptr);
 
 }  // namespace orvex::services

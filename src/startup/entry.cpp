@@ -118,11 +118,7 @@ void split_arguments(Engine& e, const ResidentRuns& runs) {
 
 uint16_t startup_text(Engine& e, StartupText t) { return e.offset_of(e.g.startup_region.text(t)); }
 
-void terminate(Engine& e, uint8_t code) {
-    e.g.services.regs.ax = uint16_t((services::kDosTerminate << 8) | code);
-    services::dos_call(e, services::kDosTerminate);
-    e.m.fault("DOS returned from terminate");
-}
+void terminate(Engine& e, uint8_t code) { services::terminate_program(e, code); }
 
 void fatal_exit(Engine& e, StartupText message) { fatal_exit(e, startup_text(e, message)); }
 

@@ -91,7 +91,7 @@ uint16_t manual_menu(Engine& e) {
             draw_box(e, count);
             notice();
         });
-        services::wait_any_input(e, &layout);
+        mouse::wait_any_input(e, &layout);
         draw_frame(e);
         return 0;
     }

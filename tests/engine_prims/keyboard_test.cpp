@@ -1,6 +1,7 @@
 // Key codes, the calibrated delay that gives way to a waiting key, the bell, and the wait for any
 // key or click, with scan codes and mouse reports fed at the engine's input points.
 #include "mouse/driver_calls.h"
+#include "mouse/menu_input.h"
 #include "prims_fixture.h"
 #include "services/delay.h"
 #include "services/keyboard.h"
@@ -101,7 +102,7 @@ TEST(WaitAnyInput, HeldButtonReturnsAfterRelease) {
     mouse::mouse_reset(p.e());
     mouse::mouse_install(p.e(), mouse::kEventMaskAll);
     p.port.mouse(10, 10, 1).pause(5).mouse(10, 10, 0);
-    services::wait_any_input(p.e());
+    mouse::wait_any_input(p.e());
     EXPECT_EQ(p.g().mouse.state.mouse_buttons, 0);
     EXPECT_GE(p.m().now(), 5 * pc::kTickPeriod);
     EXPECT_EQ(services::bios_key_pending(p.e()), 0);
@@ -113,7 +114,7 @@ TEST(WaitAnyInput, KeyIsRemoved) {
     mouse::mouse_reset(p.e());
     mouse::mouse_install(p.e(), mouse::kEventMaskAll);
     p.port.pause(3).key(kA);
-    services::wait_any_input(p.e());
+    mouse::wait_any_input(p.e());
     EXPECT_EQ(services::bios_key_pending(p.e()), 0);
 }
 
@@ -122,7 +123,7 @@ TEST(WaitAnyInput, WaitsWithInterruptsEnabledAndPutsTheFlagBack) {
     mouse::mouse_reset(p.e());
     p.m().cli();
     p.port.pause(3).key(kA);
-    services::wait_any_input(p.e());
+    mouse::wait_any_input(p.e());
     EXPECT_FALSE(p.m().interrupts_enabled());
     EXPECT_EQ(services::bios_key_pending(p.e()), 0);
     p.m().sti();
@@ -133,7 +134,7 @@ TEST(WaitAnyInput, WithoutMouseOnlyAKeyEndsIt) {
     mouse::mouse_reset(p.e());
     ASSERT_EQ(p.g().mouse.state.mouse_present, 0);
     p.port.mouse(10, 10, 1).mouse(10, 10, 0).key(kF1);
-    services::wait_any_input(p.e());
+    mouse::wait_any_input(p.e());
     EXPECT_TRUE(p.port.steps.empty());  // the clicks went by, the key ended the wait
     EXPECT_EQ(services::bios_key_pending(p.e()), 0);
 }

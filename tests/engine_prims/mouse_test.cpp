@@ -298,9 +298,9 @@ TEST_F(MenuFixture, HeldClickIsNotTakenTwice) {
     EXPECT_EQ(input(option_zones()), 'a');
     // wait_any_input takes a held press the same way, and a quick one too.
     p.port.mouse(10, 10, 1).mouse(10, 10, 0);
-    services::wait_any_input(p.e());
+    mouse::wait_any_input(p.e());
     p.port.quick_click(10, 10, 1);
-    services::wait_any_input(p.e());
+    mouse::wait_any_input(p.e());
     p.port.key(scan::kA);
     EXPECT_EQ(input(option_zones()), 'a');
 }
