@@ -191,8 +191,8 @@ TEST(ImportPack, ASectionTooLargeForOneManualIsSplitByNameIntoManualsThatRead) {
     sub.erase(sub.begin(), sub.begin() + 15);
     manuals = pack_man_pages(sub, limits, t, links);
     ASSERT_EQ(manuals.size(), 3u);
-    EXPECT_EQ(manuals[0].manual.name, "Manual pages 1 (gcloud_alpha_access_p1-compute_o)");
-    EXPECT_EQ(manuals[1].manual.name, "Manual pages 1 (gcloud_alpha_compute_p-network_o)");
+    EXPECT_EQ(manuals[0].manual.name, "Manual pages 1 (gcloud_alpha-compute_o)");
+    EXPECT_EQ(manuals[1].manual.name, "Manual pages 1 (gcloud_alpha-network_o)");
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ constexpr size_t kReservedTopics = 48;     // title, index, menu and the section
 constexpr size_t kIndexEntryCost = 8;      // a link record, the blanks between names, a line end
 constexpr size_t kMaxIndexRows = 990;      // index rows a manual may fill (links stand on rows 0-1023)
 constexpr size_t kMaxRangePrefix = 24;     // letters of a page name in a manual's name
+constexpr size_t kMenuNameCells = 39;      // what the Manual Selection Menu shows of a name
 constexpr size_t kListNameColumn = 1;
 constexpr size_t kListDescriptionColumn = 24;
 constexpr size_t kMaxListedFailures = 10;
@@ -261,7 +262,7 @@ std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, con
             while (j < g.last && pages[j].page.section == pages[i].page.section) ++j;
             if (i != g.first) name += ", ";
             const size_t used = name.size() + pages[i].page.section.size() + 1;
-            const std::string label = range_label(pages, i, j, used < ox::kMaxNameLength ? ox::kMaxNameLength - used : 0);
+            const std::string label = range_label(pages, i, j, used < kMenuNameCells ? kMenuNameCells - used : 0);
             name += pages[i].page.section + (label.empty() ? "" : " " + label);
             i = j;
         }
