@@ -5,6 +5,7 @@
 // argument or after "=" ("--rows 43", "--rows=43").
 #include "host/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -279,6 +280,7 @@ private:
             bool dos_shell = false;
             flag(dos_shell);
             if (dos_shell) set_variable(mc.environment, "COMSPEC", kDosShellComspec);
+            dos_shell_ = dos_shell_ || dos_shell;
         } else if (name == "--printer") {
             if (!value(name, inline_value, i, v)) return;
             if (v.empty()) return fail("--printer needs a file name");
@@ -312,10 +314,23 @@ private:
         mc.drives.push_back({letter, dir});
     }
 
+    // The default COMSPEC and the one --dos-shell sets name C:, which exists unless drives were mapped
+    // without it: then they name the first drive mapped, where DOS finds the program all the same.
+    void on_a_mapped_drive(pc::MachineConfig& mc) {
+        if (mc.drives.empty() ||
+            std::any_of(mc.drives.begin(), mc.drives.end(), [](const pc::DriveMapping& d) { return d.letter == 'C'; }))
+            return;
+        const char letter = mc.drives.front().letter;
+        if (mc.default_comspec && (*mc.default_comspec)[0] == 'C') (*mc.default_comspec)[0] = letter;
+        for (auto& [name, value] : mc.environment)
+            if (name == "COMSPEC" && value == kDosShellComspec && dos_shell_) value[0] = letter;
+    }
+
     // Checks that need the whole command line.
     void finish() {
         HostOptions& o = out_.options;
         if (o.help || o.version) return;
+        on_a_mapped_drive(o.machine);
         if (o.tail.size() > kMaxCommandTail)
             return fail("the DOS command line is " + std::to_string(o.tail.size()) + " characters long; DOS holds " +
                         std::to_string(kMaxCommandTail));
@@ -332,6 +347,7 @@ private:
 
     const std::vector<std::string>& args_;
     const HostEnvironment& env_;
+    bool dos_shell_ = false;
     ParsedOptions out_;
 };
 
