@@ -10,14 +10,13 @@
 #include "services/dos.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
+#include "video/pointer.h"
 
 namespace orvex::mouse {
 
 namespace {
 enum Function : uint16_t {
     kReset = 0x00,
-    kShow = 0x01,
-    kHide = 0x02,
     kSetPosition = 0x04,
     kPressData = 0x05,
     kReleaseData = 0x06,
@@ -76,13 +75,9 @@ void mouse_reset_if_present(Engine& e) {
     if (present(e)) call(e, kReset);
 }
 
-void show_pointer(Engine& e) {
-    if (present(e)) call(e, kShow);
-}
+void show_pointer(Engine& e) { video::show_pointer(e); }
 
-void hide_pointer(Engine& e) {
-    if (present(e)) call(e, kHide);
-}
+void hide_pointer(Engine& e) { video::hide_pointer(e); }
 
 void mouse_install(Engine& e, uint16_t mask) {
     if (!present(e)) return;

@@ -2,7 +2,7 @@
 // clear, all through the BIOS video and equipment services on the register block.
 #include "video/adapter.h"
 
-#include "mouse/driver_calls.h"
+#include "video/pointer.h"
 #include "services/dos.h"
 #include "services/engine.h"
 #include "video/bios_video.h"
@@ -117,12 +117,12 @@ void set_border(Engine& e, uint8_t attr) {
 }
 
 void clear_screen(Engine& e, uint8_t attr) {
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     const uint16_t rows = screen_rows(e);
     bios_scroll(e, ScrollFunction::up, 0, attr, Rect{0, 0, 79, uint8_t(rows - 1)});
     set_border(e, attr);
     set_cursor(e, 0, 0);
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 
 }  // namespace orvex::video

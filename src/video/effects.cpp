@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "mouse/driver_calls.h"
+#include "video/pointer.h"
 #include "services/delay.h"
 #include "services/engine.h"
 #include "video/bios_video.h"
@@ -37,7 +37,7 @@ void clip_rect(Rect& r, const Rect& limits) {
 
 void outline_rect(Engine& e, const Rect& r, uint16_t cell) {
     ensure_video(e);
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     for (int c = r.left; c <= r.right; ++c) write_cell(e, cell_offset(r.top, uint16_t(c)), cell);
     for (int row = r.top + 1; row < r.bottom; ++row) {
         write_cell(e, cell_offset(uint16_t(row), r.left), cell);
@@ -45,14 +45,14 @@ void outline_rect(Engine& e, const Rect& r, uint16_t cell) {
     }
     if (r.bottom != r.top)
         for (int c = r.left; c <= r.right; ++c) write_cell(e, cell_offset(r.bottom, uint16_t(c)), cell);
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 
 void clear_rect(Engine& e, Rect r, uint8_t attr) {
     clip_rect(r, e.g.video.text_window);
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     bios_scroll(e, ScrollFunction::up, 0, attr, r);
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 
 void fill_column(Engine& e, uint16_t column, uint16_t top, uint16_t bottom, uint16_t cell) {
@@ -125,13 +125,13 @@ void sweep_transition(Engine& e, uint16_t direction, uint8_t attr) {
     }
     const Rect w = e.g.video.text_window;
     const uint16_t blank = cell_value(kBlank, attr);
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     for (int i = 0; i <= w.right - w.left; ++i) {
         const int column = direction == 1 ? w.left + i : w.right - i;
         fill_column(e, uint16_t(column), w.top, w.bottom, blank);
         services::delay_ms(e, 1);
     }
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 
 }  // namespace orvex::video

@@ -3,7 +3,7 @@
 // overwritten.
 #include "video/screen_save.h"
 
-#include "mouse/driver_calls.h"
+#include "video/pointer.h"
 #include "services/dos.h"
 #include "services/engine.h"
 #include "video/adapter.h"
@@ -35,7 +35,7 @@ uint16_t screen_save_size(Engine& e) {
 ScreenSaveHeader& screen_save(Engine& e, uint16_t save) { return *reinterpret_cast<ScreenSaveHeader*>(e.at(save)); }
 
 void save_screen(Engine& e, uint16_t save) {
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     services::Regs& r = e.g.services.regs;
     r.set_ah(kBiosReadCursor);
     r.set_bh(0);
@@ -45,7 +45,7 @@ void save_screen(Engine& e, uint16_t save) {
     s.cursor_position = r.dx;
     s.byte_count = uint16_t(screen_rows(e) * kRowBytes);
     copy_from_video(e, 0, uint16_t(save + kScreenSaveCells), s.byte_count);
-    mouse::show_pointer(e);
+    show_pointer(e);
     s.border_attr = border_estimate(e.at(uint16_t(save + kScreenSaveCells)), s.byte_count);
 }
 
@@ -61,11 +61,11 @@ void restore_cursor(Engine& e, uint16_t save) {
 }
 
 void restore_screen(Engine& e, uint16_t save) {
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     copy_to_video(e, 0, uint16_t(save + kScreenSaveCells), screen_save(e, save).byte_count);
     restore_cursor(e, save);
     set_border(e, uint8_t(screen_save(e, save).border_attr));
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 
 void restore_rows(Engine& e, uint16_t save, uint16_t first, uint16_t last) {
@@ -74,9 +74,9 @@ void restore_rows(Engine& e, uint16_t save, uint16_t first, uint16_t last) {
     const uint16_t saved = screen_save(e, save).byte_count;
     if (end > saved) end = saved;
     if (last < first || from >= end) return;
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     copy_to_video(e, uint16_t(from), uint16_t(save + kScreenSaveCells + from), uint16_t(end - from));
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 
 }  // namespace orvex::video

@@ -6,7 +6,7 @@
 // that the edge is not missed.
 #include "video/text_output.h"
 
-#include "mouse/driver_calls.h"
+#include "video/pointer.h"
 #include "services/engine.h"
 #include "video/adapter.h"
 #include "video/bios_video.h"
@@ -27,9 +27,9 @@ void wait_for_retrace(Engine& e, uint8_t bit) {
 }
 
 void window_scroll(Engine& e, ScrollFunction f, uint8_t lines) {
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     bios_scroll(e, f, lines, e.g.database.colours.text_attr, e.g.video.text_window);
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 }  // namespace
 
@@ -39,7 +39,7 @@ void ensure_video(Engine& e) {
 
 void put_string(Engine& e, const char* text, uint16_t row, uint16_t column, uint8_t attr) {
     ensure_video(e);
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     uint16_t at = cell_offset(row, column);
     if (!e.g.video.snow_control) {
         for (const char* p = text; *p; ++p, at = uint16_t(at + 2)) write_cell(e, at, cell_value(uint8_t(*p), attr));
@@ -50,12 +50,12 @@ void put_string(Engine& e, const char* text, uint16_t row, uint16_t column, uint
         for (const char* p = text; *p; ++p, at = uint16_t(at + 2)) write_cell(e, at, cell_value(uint8_t(*p), attr));
         if (was_enabled) e.m.sti();
     }
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 
 void put_cell(Engine& e, uint8_t ch, uint16_t row, uint16_t column, uint8_t attr) {
     ensure_video(e);
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     if (e.g.video.snow_control) {
         const bool was_enabled = e.m.interrupts_enabled();
         e.m.cli();
@@ -65,12 +65,12 @@ void put_cell(Engine& e, uint8_t ch, uint16_t row, uint16_t column, uint8_t attr
     } else {
         write_cell(e, cell_offset(row, column), cell_value(ch, attr));
     }
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 
 void set_attr_run(Engine& e, uint16_t row, uint16_t column, uint16_t count, uint8_t attr) {
     ensure_video(e);
-    mouse::hide_pointer(e);
+    hide_pointer(e);
     const bool snow = e.g.video.snow_control != 0;
     const bool was_enabled = e.m.interrupts_enabled();
     if (snow) e.m.cli();
@@ -80,7 +80,7 @@ void set_attr_run(Engine& e, uint16_t row, uint16_t column, uint16_t count, uint
         write_attr(e, at, attr);
     }
     if (snow && was_enabled) e.m.sti();
-    mouse::show_pointer(e);
+    show_pointer(e);
 }
 
 void scroll_text_window(Engine& e, uint16_t direction) {
