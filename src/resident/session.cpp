@@ -21,6 +21,7 @@
 #include "video/adapter.h"
 #include "video/screen_save.h"
 #include "viewer/history.h"
+#include "viewer/lookup_manuals.h"
 #include "viewer/manual_menu.h"
 #include "viewer/view_loop.h"
 #include "viewer/window.h"
@@ -117,6 +118,9 @@ void popup_session(Engine& e) {
     int16_t t = resolve_request(e);
     if (r.popup_request == keys.lookup_scan || r.popup_request == kRequestLookup) {
         t = database::word_at_cursor(e);
+        // With --lookup-all the other manuals are asked too, as the look-up run asks them.
+        char* word = e.g.startup.options.lookup_word;
+        if (t == 0 && word[0] && e.g.database.lookup_all) t = viewer::lookup_in_manuals(e, word);
         if (t == 0) {
             viewer::draw_frame(e);
             screens::lookup_failed_box(e);
@@ -147,7 +151,7 @@ int16_t resolve_request(Engine& e) {
     case kRequestTopicNumber: t = int16_t(r.request_ptr.offset); break;
     case kRequestTopicName:
         services::far_copy_string(e, r.request_ptr.segment, r.request_ptr.offset, word_buffer, database::kMaxLookupWord);
-        t = database::lookup_topic(e, word);
+        t = viewer::lookup_in_manuals(e, word);
         break;
     case kRequestBlock: {
         const Vector at = r.request_ptr;
@@ -163,7 +167,7 @@ int16_t resolve_request(Engine& e) {
         const Vector topic{word_at(offsetof(PopupRequestBlock, topic_offset)), word_at(offsetof(PopupRequestBlock, topic_segment))};
         if (!topic.is_null()) {
             services::far_copy_string(e, topic.segment, topic.offset, word_buffer, kTopicNameMax);
-            t = database::lookup_topic(e, word);
+            t = viewer::lookup_in_manuals(e, word);
         } else {
             t = int16_t(word_at(offsetof(PopupRequestBlock, topic_number)));
         }

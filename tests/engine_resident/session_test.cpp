@@ -79,6 +79,27 @@ TEST(Session, AltLLooksUpTheWordUnderTheCursor) {
     }
 }
 
+// With --lookup-all a word the active manual's index lacks is looked up in the other manuals, by
+// Alt-L and by a request alike; the manual that has it is the active one afterwards.
+TEST(Session, LookupAllAsksTheOtherManualsToo) {
+    const std::string kitchen = "@name Kitchen Tools\n@topic title Kitchen\n{}\n@topic index Index\n {LADLE|ladle}\n"
+                                "@topic main Main Menu\n {The ladle|ladle}\n@topic ladle The ladle\n A ladle serves soup.\n";
+    for (const bool request : {false, true}) {
+        SCOPED_TRACE(request ? "request" : "Alt-L");
+        ResidentPc without;
+        without.put_source(kitchen, "ZKITCHEN.OX");
+        EXPECT_EQ(request ? without.run("OXPOP.COM", "TOPIC ladle", "") : without.run("APP.COM", "READ ladle", "Alt-L"), 3);
+        EXPECT_NE(without.screen[0].find("Garden Tools"), std::string::npos) << "the garden manual is the active one";
+        EXPECT_EQ(without.screen[1].find("The ladle"), std::string::npos) << without.screen[1];
+        ResidentPc pc;
+        pc.put_source(kitchen, "ZKITCHEN.OX");
+        pc.host_options = {"--lookup-all"};
+        EXPECT_EQ(request ? pc.run("OXPOP.COM", "TOPIC ladle", "") : pc.run("APP.COM", "READ ladle", "Alt-L"), 3) << pc.fault;
+        EXPECT_NE(pc.screen[1].find("The ladle"), std::string::npos) << pc.screen[1];
+        EXPECT_NE(pc.screen[0].find("Kitchen Tools"), std::string::npos) << pc.screen[0];
+    }
+}
+
 TEST(Session, TallScreensAreSavedAndRestoredWhole) {
     for (const char* rows : {"43", "50"}) {
         SCOPED_TRACE(rows);
