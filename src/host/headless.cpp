@@ -3,6 +3,9 @@
 // faults, and the dumps written at that moment.
 #include "host/headless.h"
 
+#include <signal.h>
+
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include "host/boot.h"
 #include "host/dump.h"
 #include "host/key_script.h"
+#include "host/requests.h"
 #include "host/script_host.h"
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
@@ -51,9 +55,39 @@ private:
     std::unique_ptr<std::ofstream> file_;
 };
 
+// A signal that ends a headless run takes the request socket of a LINUX.COM in it along; the run
+// still ends as the signal ends it.
+void end_by_signal(int sig) {
+    remove_socket_after_signal();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+class SignalCleanup {
+public:
+    SignalCleanup() {
+        for (size_t i = 0; i < kSignals.size(); ++i) {
+            struct sigaction sa {};
+            sigemptyset(&sa.sa_mask);
+            sa.sa_handler = end_by_signal;
+            sa.sa_flags = SA_RESETHAND;
+            sigaction(kSignals[i], &sa, &previous_[i]);
+            if (previous_[i].sa_handler != SIG_DFL) sigaction(kSignals[i], &previous_[i], nullptr);
+        }
+    }
+    ~SignalCleanup() {
+        for (size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+
+private:
+    static constexpr std::array<int, 3> kSignals = {SIGTERM, SIGINT, SIGHUP};
+    std::array<struct sigaction, 3> previous_{};
+};
+
 }  // namespace
 
 int run_headless(const HostOptions& options, const ProgramSetup& setup, std::ostream& out, std::ostream& err) {
+    SignalCleanup signal_cleanup;
     KeyScript script = parse_key_script(options.keys);
     if (!script.ok()) {
         err << "orvex: --keys: " << script.error << "\n";

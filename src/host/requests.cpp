@@ -35,6 +35,9 @@ constexpr const char* kKeyNames =
     "End downAro PgDn Ins Del SysReq none none F11 F12 ";
 constexpr uint16_t kNoKeyScan = 99, kLastScan = 88;
 
+// The path of the socket this process listens on, for remove_socket_after_signal.
+char g_signal_path[sizeof(sockaddr_un::sun_path)] = {};
+
 const char* kind_name(Request::Kind k) {
     switch (k) {
     case Request::Kind::topic: return "topic";
@@ -319,6 +322,7 @@ std::optional<RequestServer> RequestServer::open(std::string& error) {
         return std::nullopt;
     }
     chmod(path.c_str(), 0600);
+    std::memcpy(g_signal_path, addr.sun_path, sizeof g_signal_path);
     RequestServer server;
     server.fd_ = fd;
     server.path_ = path;
@@ -345,6 +349,11 @@ void RequestServer::release() {
     // Only the file this server made: a later run may have replaced it.
     struct stat st {};
     if (!path_.empty() && lstat(path_.c_str(), &st) == 0 && st.st_ino == inode_) unlink(path_.c_str());
+    if (path_ == g_signal_path) g_signal_path[0] = 0;
+}
+
+void remove_socket_after_signal() {
+    if (g_signal_path[0]) unlink(g_signal_path);
 }
 
 std::optional<RequestServer::Pending> RequestServer::next() {

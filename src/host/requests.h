@@ -92,6 +92,10 @@ private:
     uint64_t inode_ = 0;
 };
 
+// Removes the socket file of the running server, if any; async-signal-safe, for a signal that ends
+// the process before the server's destructor can run.
+void remove_socket_after_signal();
+
 // `orvex --request`: sends the request to the running engine and reports. Exit status 0 when an
 // engine took it, 1 when none answered, 2 for a bad request.
 int run_request(const std::string& kind, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -37,6 +37,7 @@
 #include "host/boot.h"
 #include "host/headless.h"
 #include "host/pc_keys.h"
+#include "host/requests.h"
 #include "host/term_clock.h"
 #include "host/term_console.h"
 #include "host/term_keys.h"
@@ -96,6 +97,7 @@ void on_job_signal(int sig) {
 }
 
 void on_fatal_signal(int sig) {
+    remove_socket_after_signal();
     size_t n = g_emergency_length;
     if (n) [[maybe_unused]] ssize_t w = write(STDOUT_FILENO, g_emergency, n);
     if (g_have_termios) tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved_termios);

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -253,6 +255,28 @@ TEST_F(SocketTest, OverlongLinesAndOtherUsersAreNotServed) {
     EXPECT_FALSE(served);
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
     chmod(socket_dir().c_str(), 0700);
+}
+
+TEST_F(SocketTest, ARunEndedBySignalLeavesNoSocket) {
+    const std::string orvex = std::string(ORVEX_BUILD_DIR) + "/orvex";
+    for (int sig : {SIGTERM, SIGINT}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl(orvex.c_str(), orvex.c_str(), "--headless", "--program", "LINUX.COM", "/c", "SLEEP", "30", nullptr);
+            _exit(127);
+        }
+        const fs::path socket = socket_dir() / "socket";
+        for (int i = 0; i < 5000 && !fs::exists(socket); ++i) usleep(1000);
+        ASSERT_TRUE(fs::exists(socket));
+        kill(pid, sig);
+        int st = 0;
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(st) && WTERMSIG(st) == sig) << st;
+        EXPECT_FALSE(fs::exists(socket)) << sig;
+    }
 }
 
 }  // namespace
