@@ -1,4 +1,4 @@
-// A thousand pop-ups in a row, by both triggers, leave nothing behind: the arenas, DOS's memory
+// A thousand pop-ups in a row, by both triggers and by requests, leave nothing behind: the arenas, DOS's memory
 // chain, the interrupted program's handle table and every vector are as before; Ctrl-Break during a
 // pop-up is ignored; a device error during one shows the box and harms nothing.
 #include <gtest/gtest.h>
@@ -39,23 +39,38 @@ Snapshot take(pc::Machine& m, ResidentPc& pc) {
 }
 
 TEST(Soundness, AThousandPopUpsLeaveEverythingAsItWas) {
-    constexpr int kRounds = 500;  // two pop-ups each: a resume left with F9, a look-up left with F10
+    // Three pop-ups a round: a resume left with F9, a look-up left with F10, and a request for topic
+    // 3 that the test makes between them (as a program would) and that pops up at the next tick.
+    constexpr int kRounds = 334;
     std::string keys;
-    for (int i = 0; i < kRounds; ++i) keys += "Alt-H Down F9 Alt-L Space F10 ";
+    for (int i = 0; i < kRounds; ++i) keys += "Alt-H Down F9 Alt-L Space F10 wait:3 F9 ";
     keys += "Esc";
     ResidentPc pc;
     std::optional<Snapshot> before;
     bool differs = false;
+    uint32_t requested_at = 0;
+    int requests = 0;
     pc.on_input_point = [&](pc::Machine& m, ResidentPc& p) {
         if (p.state().busy) return;
         // Between pop-ups, with the program waiting for a key.
         Snapshot now = take(m, p);
         if (!before) before = now;
         if (!(now == *before)) differs = true;
+        const uint32_t popups = p.segment().resident.popups;
+        if (popups % 3 == 2 && requested_at != popups && p.state().popup_pending == 0) {
+            requested_at = popups;
+            pc::Cpu c;
+            c.ax = 0xEE02;
+            c.dx = 3;
+            m.interrupt(0x2F, c);
+            EXPECT_EQ(c.ax, 0);
+            ++requests;
+        }
     };
     EXPECT_EQ(pc.run("APP.COM", "READ", keys), 0) << pc.fault;
     EXPECT_FALSE(differs);
-    EXPECT_EQ(pc.segment().resident.popups, uint32_t(2 * kRounds));
+    EXPECT_EQ(requests, kRounds);
+    EXPECT_EQ(pc.segment().resident.popups, uint32_t(3 * kRounds));
     EXPECT_EQ(pc.app_keys, (std::vector<uint16_t>{0x011B}));
     pc.expect_idle();
 }
