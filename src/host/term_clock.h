@@ -1,31 +1,55 @@
-// The interactive clock: keeps the machine's virtual time from running ahead of real time.
+// The interactive clock: ties the machine's virtual time to real time where a person can notice it.
 //
-// Virtual time is real time since the start less the time the machine was behind by more than a
-// fraction of a second (a stopped process, a long host stall): that much is forgiven rather than
-// raced through. The plan says how long the front end sleeps on its input for one
-// HostPort::wait_until; the sleeping itself (poll on the terminal) is terminal.cpp's.
+// A program cannot tell real time from virtual time; only a person can, by watching the screen or
+// hearing the speaker. So the clock has two states:
+// - free: after the start and after input ended a halt, the machine's work (whose platform accesses
+//   cost virtual time nobody sees) may run up to kFreeRun ahead of real time without sleeping;
+// - paced: from a visible moment on (a changed picture, console text, the bell, a halt), virtual time
+//   keeps step with real time, so that every delay between two pictures lasts as long as it says.
+// A paced machine that falls more than kMaxLag behind (a stopped process, a long host stall) has the
+// excess forgiven rather than raced through. The plan says how long the front end sleeps for one
+// HostPort::wait_until; what counts as a visible moment and the sleeping itself (poll on the terminal)
+// are terminal.cpp's. docs/terminal.md states the rule.
 #pragma once
 
 #include <cstdint>
 
 namespace host {
 
-// How far virtual time may lag before the excess is forgiven.
+// How far a paced machine's virtual time may lag before the excess is forgiven.
 constexpr uint64_t kMaxLag = 200'000'000;
-// A machine that is ahead of real time sleeps this much longer, so that a busy program wakes the host
-// under a hundred times a second rather than at every millisecond of its virtual time.
-constexpr uint64_t kSyncSlack = 10'000'000;
+// How far a paced machine that merely keeps in step (a busy poll loop) may run ahead of real time
+// before it sleeps until real time has caught up: the host wakes about thirty times a second for it
+// rather than at every millisecond of its virtual time. Pictures still wait for their own time.
+constexpr uint64_t kPacedLead = 30'000'000;
+// How far a free machine's virtual time may run ahead of real time before it sleeps after all: more
+// than the engine's start-up or a page change costs, less than any delay a person would notice.
+constexpr uint64_t kFreeRun = 100'000'000;
 
 class RealClock {
 public:
-    explicit RealClock(uint64_t real_start_ns) : origin_(real_start_ns) {}
-    uint64_t virtual_at(uint64_t real_ns) const { return real_ns > origin_ ? real_ns - origin_ : 0; }
-    uint64_t real_at(uint64_t virtual_ns) const { return virtual_ns + origin_; }
-    // Forgives the part of the machine's lag behind `real_ns` that exceeds kMaxLag.
+    // A free clock whose virtual time 0 is `real_start_ns`.
+    explicit RealClock(uint64_t real_start_ns) : origin_(int64_t(real_start_ns)) {}
+
+    bool paced() const { return lead_ == 0; }
+    // The virtual time that keeps exact step with real time `real_ns` (0 before the start).
+    uint64_t virtual_at(uint64_t real_ns) const;
+    // The real time the machine may reach virtual time `virtual_ns` at: in step when paced, up to
+    // kFreeRun earlier when free.
+    uint64_t real_at(uint64_t virtual_ns) const;
+
+    // A visible moment of a machine at `machine_now`, shown at real time `real_ns` (after waiting for
+    // real_at(machine_now)): from here on virtual time keeps step. A paced clock stays as it is.
+    void pace(uint64_t machine_now, uint64_t real_ns);
+    // Input ended a halt of a machine at `machine_now` at real time `real_ns`: the answer to it is
+    // work nobody can see until it shows, so the clock runs free from here.
+    void release(uint64_t machine_now, uint64_t real_ns);
+    // Forgives the part of a paced machine's lag behind `real_ns` that exceeds kMaxLag.
     void forgive_lag(uint64_t machine_now, uint64_t real_ns);
 
 private:
-    uint64_t origin_;
+    int64_t origin_;        // the real time of virtual time 0 (can be negative after a release)
+    uint64_t lead_ = kFreeRun;  // how far virtual time may run ahead of real time: 0 when paced
 };
 
 struct WaitPlan {
@@ -40,6 +64,11 @@ WaitPlan plan_wait(const RealClock& clock, uint64_t machine_now, uint64_t deadli
 // The virtual time to report when input ends a sleep early at real time `real_ns`: never before the
 // machine's own time, never after the deadline.
 uint64_t woken_at(const RealClock& clock, uint64_t machine_now, uint64_t deadline, uint64_t real_ns);
+
+// After the host slept through timer ticks nothing needed (the machine halted and tick-quiet), waking
+// at real time `real_ns`: the virtual time up to which the ticks that fell due are delivered one by one
+// before anything read from the terminal is.
+uint64_t catch_up_to(const RealClock& clock, uint64_t machine_now, uint64_t real_ns);
 
 // Real time in nanoseconds from a steady clock.
 uint64_t real_now_ns();

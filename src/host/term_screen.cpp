@@ -16,12 +16,17 @@
 #undef lines
 #undef columns
 
+#include <langinfo.h>
+
 #include <algorithm>
+#include <climits>
 #include <clocale>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
 
+#include "host/term_glyphs.h"
 #include "pc/cp437.h"
 
 namespace host {
@@ -76,10 +81,18 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(bool mono_adapter, std::str
     } else {
         s->display_.depth = ColourDepth::none;
     }
+    s->choose_glyphs();
     s->cursor_style_cap_ = capability("Ss");
     s->cursor_reset_cap_ = capability("Se");
     // Curses sets cbreak mode, which turns the signal characters back on: the keys stay the PC's.
+    // ncursesw 6.4 flushes its output at every cursor movement until the screen has been through one
+    // endwin and refresh (its "initial" state): go through them once, so that a frame goes out in one
+    // write() instead of one per line.
+    endwin();
+    refresh();
     raw();
+    // No look at the keyboard between lines of an update: libtermkey reads the keys.
+    typeahead(-1);
     noecho();
     nonl();
     leaveok(stdscr, FALSE);
@@ -133,6 +146,41 @@ short TerminalScreen::pair_for(const CellStyle& style) {
     return short(n);
 }
 
+// In a UTF-8 locale every glyph is its Unicode character. Otherwise the line-drawing and block glyphs
+// come from the terminal's alternate character set where its terminfo "acsc" has them, the others are
+// written as themselves where the locale's character set has them, and the rest as ASCII stand-ins.
+void TerminalScreen::choose_glyphs() {
+    const char* codeset = nl_langinfo(CODESET);
+    const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    const std::string acsc = capability("acsc");
+    for (int ch = 0; ch < 256; ++ch) {
+        const wchar_t u = wchar_t(pc::cp437::to_unicode(uint8_t(ch)));
+        glyph_acs_[ch] = false;
+        if (ch == 0) {
+            glyph_[ch] = L' ';
+            continue;
+        }
+        if (utf8 || u < 0x7F) {
+            glyph_[ch] = u;
+            continue;
+        }
+        const NarrowGlyph g = narrow_glyph(uint8_t(ch));
+        // acsc lists pairs: the VT100 letter, then what the terminal sends for it.
+        bool has_acs = false;
+        for (size_t i = 0; g.acs && i < acsc.size(); i += 2)
+            if (acsc[i] == g.acs) has_acs = true;
+        if (has_acs) {
+            glyph_[ch] = wchar_t(g.acs);
+            glyph_acs_[ch] = true;
+            continue;
+        }
+        char bytes[MB_LEN_MAX];
+        std::mbstate_t state{};
+        const bool shown = std::wcrtomb(bytes, u, &state) != size_t(-1) && wcwidth(u) == 1;
+        glyph_[ch] = shown ? u : wchar_t(g.ascii);
+    }
+}
+
 int TerminalScreen::lines() const { return LINES; }
 int TerminalScreen::columns() const { return COLS; }
 
@@ -144,8 +192,8 @@ void TerminalScreen::resize(int lines, int columns) {
 
 void TerminalScreen::draw_cell(int row, int column, uint8_t ch, uint8_t attr) {
     CellStyle style = style_for(attr, display_);
-    wchar_t text[2] = {style.invisible || ch == 0 ? L' ' : wchar_t(pc::cp437::to_unicode(ch)), L'\0'};
-    attr_t a = A_NORMAL;
+    wchar_t text[2] = {style.invisible ? L' ' : glyph_[ch], L'\0'};
+    attr_t a = glyph_acs_[ch] && !style.invisible ? A_ALTCHARSET : A_NORMAL;
     if (style.bold) a |= A_BOLD;
     if (style.blink) a |= A_BLINK;
     if (style.underline) a |= A_UNDERLINE;

@@ -70,6 +70,7 @@ private:
     short pair_for(const CellStyle& style);
     void init_pairs();
     void end_curses(bool keep_normal_screen);
+    void choose_glyphs();
 
     Display display_;
     bool alternate_ = false;
@@ -85,6 +86,10 @@ private:
     int shown_border_ = -1;
     int shown_cursor_style_ = -1;
     std::string cursor_style_cap_, cursor_reset_cap_;
+    // What each code page 437 byte is drawn as: a wide character, in the alternate character set when
+    // glyph_acs_ says so (a locale that is not UTF-8: term_glyphs.h).
+    wchar_t glyph_[256] = {};
+    bool glyph_acs_[256] = {};
     std::string emergency_reset_;
 };
 

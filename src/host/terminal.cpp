@@ -56,6 +56,7 @@ constexpr uint64_t kFrameInterval = 16'000'000;   // at most ~60 pictures a seco
 constexpr uint64_t kLongSleep = 20'000'000;       // a sleep this long is preceded by a picture
 constexpr uint64_t kInputInterval = 2'000'000;    // how often a busy machine looks at the terminal
 constexpr uint64_t kTakeoverInterval = 10'000'000;  // virtual time between looks at a polling program's screen
+constexpr uint64_t kIdleWake = 1'000'000'000;     // a machine with no need of its ticks is caught up this often
 constexpr int kEscapeWaitMs = 25;
 constexpr int kMinRows = 25, kMaxRows = 50;
 constexpr int kMdaCharHeight = 14, kCgaCharHeight = 8;
@@ -220,6 +221,11 @@ private:
     void flush_text();
     void pump_input();
     bool sleep_on_input(uint64_t until_real);
+    int poll_terminal(uint64_t until_real);
+    void take_input(int ready);
+    bool picture_changed();
+    bool visible_moment(pc::Machine& m);
+    uint64_t idle_sleep(pc::Machine& m, uint64_t deadline);
     void read_terminal();
     void read_keys();
     void handle_key(const TermKeyKey& key);
@@ -243,6 +249,10 @@ private:
     std::deque<std::vector<uint8_t>> pending_keys_;
     MouseTracker mouse_;
     bool delivered_ = false;  // an event went to the machine during this wait
+    bool polled_ = false;     // the program reached an input point since the last wait
+    bool bell_rung_ = false;  // the bell sounded since the clock last ran free
+    bool catching_up_ = false;  // after an idle sleep: ticks up to catch_up_to_ come before input
+    uint64_t catch_up_to_ = 0;
     CsiFilter csi_filter_;
     uint64_t escape_since_ = 0;  // termkey holds a lone Esc since then (real time), or 0
 
@@ -393,6 +403,7 @@ void TerminalHost::console_output(pc::Machine&, uint8_t ch) {
 }
 
 void TerminalHost::bell(pc::Machine&) {
+    bell_rung_ = true;
     if (screen_) screen_->sound_bell();
     else pending_text_ += '\a';
 }
@@ -420,9 +431,9 @@ void TerminalHost::check_takeover() {
     if (!model_.matches(f.cells, f.rows, f.cursor_row, f.cursor_column)) take_over();
 }
 
-void TerminalHost::maybe_render(uint64_t real, bool force) {
-    if (!screen_) return;
-    if (!force && real - last_render_ < kFrameInterval) return;
+// Whether the picture differs from the one last shown (false before the take-over).
+bool TerminalHost::picture_changed() {
+    if (!screen_) return false;
     Frame f = frame();
     size_t bytes = size_t(f.rows) * size_t(f.columns) * 2;
     bool same = have_last_frame_ && f.rows == last_frame_.rows && f.columns == last_frame_.columns &&
@@ -431,7 +442,15 @@ void TerminalHost::maybe_render(uint64_t real, bool force) {
                 f.cursor_shown == last_frame_.cursor_shown && f.cursor_block == last_frame_.cursor_block &&
                 f.border == last_frame_.border && last_cells_.size() == bytes &&
                 std::memcmp(last_cells_.data(), f.cells, bytes) == 0;
-    if (same) return;
+    return !same;
+}
+
+void TerminalHost::maybe_render(uint64_t real, bool force) {
+    if (!screen_) return;
+    if (!force && real - last_render_ < kFrameInterval) return;
+    if (!picture_changed()) return;
+    Frame f = frame();
+    size_t bytes = size_t(f.rows) * size_t(f.columns) * 2;
     screen_->render(f);
     last_cells_.assign(f.cells, f.cells + bytes);
     last_frame_ = f;
@@ -573,6 +592,7 @@ void TerminalHost::apply_resize() {
 // Drains the wake pipe and the terminal without waiting.
 void TerminalHost::pump_input() {
     last_input_ = real_now_ns();
+    delivered_ = false;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake_pipe[0], POLLIN, 0}};
     if (poll(fds, 2, 0) > 0) {
         if (fds[1].revents & POLLIN) {
@@ -588,6 +608,13 @@ void TerminalHost::pump_input() {
 // Sleeps until `until_real` or until the terminal, a resize or a signal wakes it. True when an event
 // went to the machine.
 bool TerminalHost::sleep_on_input(uint64_t until_real) {
+    take_input(poll_terminal(until_real));
+    return delivered_;
+}
+
+// Sleeps until `until_real`, a held Esc's wait or until the terminal, a resize or a signal wakes it,
+// without reading the terminal. Returns the terminal's poll events (0 when it has nothing).
+int TerminalHost::poll_terminal(uint64_t until_real) {
     uint64_t now = real_now_ns();
     uint64_t until = until_real;
     if (escape_since_) until = std::min(until, escape_since_ + uint64_t(kEscapeWaitMs) * pc::kNanosPerMs);
@@ -616,17 +643,54 @@ bool TerminalHost::sleep_on_input(uint64_t until_real) {
     }
     if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR)) && !(fds[0].revents & POLLIN))
         throw TerminalStop{SIGHUP};
-    if (n > 0 && (fds[0].revents & POLLIN) && tk_) read_terminal();
-    last_input_ = real_now_ns();
     if (g_resized) handle_resize();
+    return n > 0 ? fds[0].revents : 0;
+}
+
+// Reads what the terminal has (`ready` from poll_terminal) and hands what is due to the machine.
+void TerminalHost::take_input(int ready) {
+    if ((ready & POLLIN) && tk_) read_terminal();
+    last_input_ = real_now_ns();
     read_keys();
-    return delivered_;
+}
+
+// A moment a person could notice: the machine halts (it waits; keys are timed against what is on the
+// screen), or it reached an input point with something new to show (a changed picture, console text,
+// the bell). A program that draws without looking for input is in the middle of its work.
+bool TerminalHost::visible_moment(pc::Machine& m) {
+    bool polled = polled_;
+    polled_ = false;
+    if (m.halted()) return true;
+    return polled && (bell_rung_ || !pending_text_.empty() || picture_changed());
+}
+
+// The machine is halted and needs none of its ticks: sleeps until the terminal has input, a signal
+// comes, or kIdleWake has passed. The ticks that fell due meanwhile are then delivered one by one at
+// their own virtual times (the machine asks for each in turn) before the terminal is read, so that the
+// tick count, the time of day and every tick routine come out as if the host had woken for each.
+uint64_t TerminalHost::idle_sleep(pc::Machine& m, uint64_t deadline) {
+    maybe_render(real_now_ns(), true);
+    flush_text();
+    std::fflush(stdout);
+    int ready = poll_terminal(real_now_ns() + kIdleWake);
+    check_stop();
+    uint64_t real = real_now_ns();
+    uint64_t upto = catch_up_to(clock_, m.now(), real);
+    if (upto >= deadline) {
+        catching_up_ = true;
+        catch_up_to_ = upto;
+        return deadline;
+    }
+    take_input(ready);
+    if (delivered_) clock_.release(upto, real);
+    return upto;
 }
 
 void TerminalHost::input_point(pc::Machine& m, pc::InputPoint kind) {
     // Called at every poll of a busy program: only flags and the machine's own clock are read here.
     // The terminal itself is read in wait_until, which a running machine reaches every millisecond.
     check_stop();
+    polled_ = true;
     if (resize_pending_) apply_resize();
     // A program that waits has finished what it was drawing; one that polls is looked at now and then.
     if (!screen_ && (kind == pc::InputPoint::halt || m.now() - last_takeover_check_ >= kTakeoverInterval)) {
@@ -639,11 +703,57 @@ void TerminalHost::input_point(pc::Machine& m, pc::InputPoint kind) {
 
 uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
     check_stop();
+    if (catching_up_) {
+        if (deadline <= catch_up_to_) return deadline;
+        // Caught up: the terminal is read at once, at the virtual time the sleep ended.
+        catching_up_ = false;
+        last_input_ = 0;
+        return std::max(m.now(), catch_up_to_);
+    }
     uint64_t real = real_now_ns();
     clock_.forgive_lag(m.now(), real);
-    if (real - last_input_ >= kInputInterval) pump_input();
-    maybe_render(real, false);
+    if (real - last_input_ >= kInputInterval) {
+        pump_input();
+        if (delivered_ && m.halted()) {
+            // Input that ends a halt is served at once; the answer to it runs free until it shows.
+            clock_.release(m.now(), real);
+            return m.now();
+        }
+    }
+    if (!clock_.paced()) {
+        if (!visible_moment(m)) {
+            // Free: nothing to show yet. Only a machine that ran kFreeRun ahead sleeps.
+            WaitPlan plan = plan_wait(clock_, m.now(), deadline, real);
+            if (!plan.sleep) return plan.result;
+            if (sleep_on_input(plan.sleep_until_real)) return woken_at(clock_, m.now(), deadline, real_now_ns());
+            return real_now_ns() >= plan.sleep_until_real ? plan.result : m.now();
+        }
+        // The first visible moment: shown as soon as the free lead allows, and paced from here on.
+        WaitPlan plan = plan_wait(clock_, m.now(), m.now(), real);
+        while (plan.sleep && real < plan.sleep_until_real) {
+            sleep_on_input(plan.sleep_until_real);
+            check_stop();
+            real = real_now_ns();
+        }
+        clock_.pace(m.now(), real);
+        bell_rung_ = false;
+        maybe_render(real, true);
+    } else {
+        // A paced machine may be ahead of real time: what it drew waits for its own time.
+        polled_ = false;
+        uint64_t due = clock_.real_at(m.now());
+        if (real < due && real - last_render_ >= kFrameInterval && (!pending_text_.empty() || picture_changed())) {
+            while (real < due) {
+                sleep_on_input(due);
+                check_stop();
+                real = real_now_ns();
+            }
+        }
+        maybe_render(real, false);
+    }
     for (;;) {
+        if (m.tick_quiet() && pending_keys_.empty() && !escape_since_ && !csi_filter_.holding())
+            return idle_sleep(m, deadline);
         WaitPlan plan = plan_wait(clock_, m.now(), deadline, real);
         if (!plan.sleep) return plan.result;
         if (plan.sleep_until_real - real >= kLongSleep) maybe_render(real, true);
@@ -651,7 +761,11 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
         bool woke = sleep_on_input(plan.sleep_until_real);
         check_stop();
         real = real_now_ns();
-        if (woke) return woken_at(clock_, m.now(), deadline, real);
+        if (woke) {
+            uint64_t at = woken_at(clock_, m.now(), deadline, real);
+            if (m.halted()) clock_.release(at, real);
+            return at;
+        }
         if (real >= plan.sleep_until_real) return plan.result;
     }
 }

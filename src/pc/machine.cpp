@@ -81,6 +81,8 @@ std::string Machine::unwind_frame() {
 }
 
 void Machine::activate(uint8_t n, int irq, Cpu& cpu) {
+    constexpr uint8_t kTimeOfDayInterrupt = 0x1A;
+    if (n == kTimeOfDayInterrupt && irq < 0) time_read_ = true;
     FarAddress target = vector(n);
     auto it = routines_.find(target.as_dword());
     if (it == routines_.end()) {
@@ -203,6 +205,7 @@ void Machine::halt() {
     uint64_t served = irqs_served_;
     host_->input_point(*this, InputPoint::halt);
     charge(kAccessCost);
+    HaltGuard halting{*this};
     while (irqs_served_ == served) {
         if (!line_can_arrive(0) && !line_can_arrive(1) && !line_can_arrive(kMouseIrq)) {
             std::string where = frames_.empty() ? std::string("the program") : frame_name(frames_.back());
@@ -212,7 +215,9 @@ void Machine::halt() {
             fault(where + b);
         }
         uint64_t t = next_hardware_time();
+        halted_ = true;
         if (t > now_) now_ = std::max(now_, host_->wait_until(*this, t));
+        halted_ = false;
         last_sync_ = now_;
         service();
     }
@@ -236,12 +241,31 @@ void Machine::halt_for_events() {
     uint64_t served = irqs_served_;
     host_->input_point(*this, InputPoint::halt);
     charge(kAccessCost);
+    HaltGuard halting{*this};
     while (irqs_served_ == served && !any_ready()) {
         uint64_t t = next_hardware_time();
+        halted_ = true;
         if (t > now_) now_ = std::max(now_, host_->wait_until(*this, t));
+        halted_ = false;
         last_sync_ = now_;
         service();
     }
+}
+
+void Machine::declare_tick_quiet(FarAddress routine, QuietTest quiet) {
+    tick_quiet_[routine.as_dword()] = std::move(quiet);
+}
+
+bool Machine::tick_quiet_routine(FarAddress routine) const {
+    auto it = tick_quiet_.find(routine.as_dword());
+    return it != tick_quiet_.end() && (!it->second || it->second(*this));
+}
+
+bool Machine::tick_quiet() const {
+    constexpr uint8_t kTimerVector = 0x08, kUserTickVector = 0x1C;
+    return halted_ && !time_read_ && kbc_queue_.empty() && !kbc_full_ && mouse_queue_.empty() &&
+           mouse_.buttons == 0 && (irr_ & ~imr_) == 0 && tick_quiet_routine(vector(kTimerVector)) &&
+           tick_quiet_routine(vector(kUserTickVector));
 }
 
 void Machine::run_until(uint64_t t) {

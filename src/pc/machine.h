@@ -140,8 +140,8 @@ public:
     void add_port(uint16_t port, PortRead read, PortWrite write);
 
     // --- memory accesses that count as platform accesses (time passes, interrupts may arrive)
-    uint8_t peek8(uint16_t seg, uint16_t off) { charge(kAccessCost); return memory_.read8(seg, off); }
-    uint16_t peek16(uint16_t seg, uint16_t off) { charge(kAccessCost); return memory_.read16(seg, off); }
+    uint8_t peek8(uint16_t seg, uint16_t off) { note_read(seg, off); charge(kAccessCost); return memory_.read8(seg, off); }
+    uint16_t peek16(uint16_t seg, uint16_t off) { note_read(seg, off); charge(kAccessCost); return memory_.read16(seg, off); }
     void poke8(uint16_t seg, uint16_t off, uint8_t v) { charge(kAccessCost); memory_.write8(seg, off, v); }
     void poke16(uint16_t seg, uint16_t off, uint16_t v) { charge(kAccessCost); memory_.write16(seg, off, v); }
 
@@ -157,6 +157,24 @@ public:
     void halt();
     // Lets virtual time run to `t` (at least), serving interrupts on the way, as a program that waits.
     void run_until(uint64_t t);
+    // The program is in halt(), waiting for the next interrupt.
+    bool halted() const { return halted_; }
+
+    // --- ticks nobody needs
+    // A routine hooked on the timer (vector 08h) or the user tick (1Ch) that does nothing a program or a
+    // person could notice on a tick while `quiet` holds (always, when it is empty), beyond counting
+    // that comes out the same when the ticks are delivered late one after another. The BIOS declares its
+    // int 08h and its dummy IRET; a hook that chains declares itself quiet only while what it chains to
+    // is quiet too (tick_quiet_routine of the saved address).
+    using QuietTest = std::function<bool(const Machine&)>;
+    void declare_tick_quiet(FarAddress routine, QuietTest quiet = {});
+    bool tick_quiet_routine(FarAddress routine) const;
+    // Whether the timer's ticks may be delivered late, in a burst when input arrives, without any
+    // difference a program could tell or a person see: the program is halted; vectors 08h and 1Ch lead
+    // to tick-quiet routines; no hardware event is queued or pending; no mouse button is held; and the
+    // program has not read the time of day (the tick count at 0040:006C, int 1Ah) since it last woke from
+    // a halt, so that its halt is no delay. A host may then sleep until input arrives.
+    bool tick_quiet() const;
 
     // --- event sources: host descriptors that a host program inside the PC waits on besides its
     // keyboard (the pty shell's terminal and child). The host waits on the descriptor of every source
@@ -228,6 +246,19 @@ private:
     std::string unwind_frame();
     std::string frame_name(const InterruptFrame& f) const;
     bool line_can_arrive(int irq) const;
+    // Leaving a halt, also by an unwind: no longer halted, and the program's look at the time is spent.
+    struct HaltGuard {
+        Machine& m;
+        ~HaltGuard() {
+            m.halted_ = false;
+            m.time_read_ = false;
+        }
+    };
+    // The tick count and the midnight flag at 0040:006C-0070, as linear addresses.
+    static constexpr uint32_t kTimeOfDayFirst = 0x46C, kTimeOfDaySize = 5;
+    void note_read(uint16_t seg, uint16_t off) {
+        if ((uint32_t(seg) * 16 + off) - kTimeOfDayFirst < kTimeOfDaySize) time_read_ = true;
+    }
     void service();
     void step_hardware();
     void deliver_irqs();
@@ -250,6 +281,9 @@ private:
     uint64_t next_tick_ = kTickPeriod;
     uint64_t last_sync_ = 0;
     std::vector<InterruptFrame> frames_;
+    bool halted_ = false;
+    bool time_read_ = false;  // the program read the time of day since it last woke from a halt
+    std::map<uint32_t, QuietTest> tick_quiet_;
 
     uint16_t irr_ = 0, isr_ = 0, imr_ = 0;  // both controllers; bit n is IRQ n
 

@@ -1,5 +1,6 @@
 // PC attributes as terminal colours: 256, 16 and 8 colours, no colours, and the monochrome adapter.
 #include "host/term_colours.h"
+#include "host/term_glyphs.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,42 @@ TEST(TermColours, BorderIsABlankInItsColour) {
     EXPECT_EQ(host::border_style(12, k256), colours(12, 12));
     EXPECT_EQ(host::border_style(12, k8), colours(4, 4));
     EXPECT_EQ(host::border_style(12, kMda), CellStyle{});
+}
+
+}  // namespace
+
+namespace {
+
+// Without a UTF-8 locale: every glyph has a printable ASCII stand-in, the frame glyphs draw through
+// the alternate character set, and double lines as single ones (the set has no others).
+TEST(TermGlyphs, NarrowGlyphs) {
+    for (int ch = 0; ch < 256; ++ch) {
+        const host::NarrowGlyph g = host::narrow_glyph(uint8_t(ch));
+        EXPECT_TRUE(g.ascii >= 0x20 && g.ascii <= 0x7E) << ch;
+        if (ch >= 0x20 && ch < 0x7F) {
+            EXPECT_EQ(g.ascii, char(ch));
+            EXPECT_EQ(g.acs, 0) << ch;
+        }
+        if (ch >= 0xB3 && ch <= 0xDA) {
+            EXPECT_NE(g.acs, 0) << ch;  // every line and corner
+        }
+    }
+    struct Case {
+        uint8_t ch;
+        char acs, ascii;
+    };
+    const Case cases[] = {
+        {0xC4, 'q', '-'}, {0xB3, 'x', '|'}, {0xDA, 'l', '+'}, {0xBF, 'k', '+'}, {0xC0, 'm', '+'},
+        {0xD9, 'j', '+'}, {0xC5, 'n', '+'}, {0xC3, 't', '+'}, {0xB4, 'u', '+'}, {0xC2, 'w', '+'},
+        {0xC1, 'v', '+'}, {0xCD, 'q', '='}, {0xBA, 'x', '|'}, {0xC9, 'l', '+'}, {0xBC, 'j', '+'},
+        {0xDB, '0', '#'}, {0xB1, 'a', '#'}, {0xDF, 0, '#'},   {0x18, '-', '^'}, {0x1A, '+', '>'},
+        {0x82, 0, 'e'},   {0xF8, 'f', 'o'}, {0x00, 0, ' '},   {0xFF, 0, ' '},
+    };
+    for (const Case& c : cases) {
+        const host::NarrowGlyph g = host::narrow_glyph(c.ch);
+        EXPECT_EQ(g.acs, c.acs) << int(c.ch);
+        EXPECT_EQ(g.ascii, c.ascii) << int(c.ch);
+    }
 }
 
 }  // namespace

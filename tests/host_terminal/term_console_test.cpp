@@ -83,9 +83,11 @@ TEST(TermConsole, ModelScrollsAtTheBottomWithBlanks) {
     EXPECT_TRUE(model.matches(expected.cells.data(), kRows, kRows - 1, 0));
 }
 
-TEST(TermClock, WaitPlans) {
+TEST(TermClock, PacedWaitPlans) {
     const uint64_t ms = 1'000'000;
     host::RealClock clock(1000 * ms);  // virtual 0 is real 1000 ms
+    clock.pace(0, 1000 * ms);
+    ASSERT_TRUE(clock.paced());
     struct Case {
         uint64_t now, deadline, real;
         bool sleep;
@@ -95,8 +97,9 @@ TEST(TermClock, WaitPlans) {
         // In step or behind: no sleep.
         {5 * ms, 5 * ms, 1010 * ms, false, 0, 5 * ms},
         {5 * ms, 8 * ms, 1010 * ms, false, 0, 8 * ms},
-        // Ahead of real time while keeping step: sleep a little past the machine's own time.
-        {20 * ms, 20 * ms, 1010 * ms, true, 1020 * ms + host::kSyncSlack, 20 * ms},
+        // Ahead of real time while keeping step: up to kPacedLead ahead, then a sleep until in step.
+        {20 * ms, 20 * ms, 1010 * ms, false, 0, 20 * ms},
+        {50 * ms, 50 * ms, 1010 * ms, true, 1050 * ms, 50 * ms},
         // Waiting for the next event: sleep until it is due.
         {10 * ms, 65 * ms, 1010 * ms, true, 1065 * ms, 65 * ms},
     };
@@ -114,13 +117,61 @@ TEST(TermClock, WaitPlans) {
     EXPECT_EQ(host::woken_at(clock, 10 * ms, 65 * ms, 1090 * ms), 65 * ms);
 }
 
-TEST(TermClock, LagBeyondTheLimitIsForgiven) {
+// The life of the clock through a start-up, a timed delay between two pictures, a key that ends a
+// halt and the page drawn in answer to it.
+TEST(TermClock, RunsFreeUntilSomethingShowsAndKeepsPaceThen) {
+    const uint64_t ms = 1'000'000;
+    host::RealClock clock(1000 * ms);
+    EXPECT_FALSE(clock.paced());
+    // Start-up: 13 ms of virtual time done in 4 ms of real time needs no sleep...
+    EXPECT_FALSE(host::plan_wait(clock, 13 * ms, 13 * ms, 1004 * ms).sleep);
+    // ...nor does waiting for a timer tick within the free lead; beyond it the machine sleeps.
+    EXPECT_FALSE(host::plan_wait(clock, 13 * ms, 55 * ms, 1004 * ms).sleep);
+    host::WaitPlan far = host::plan_wait(clock, 13 * ms, host::kFreeRun + 50 * ms, 1004 * ms);
+    EXPECT_TRUE(far.sleep);
+    EXPECT_EQ(far.sleep_until_real, 1050 * ms);
+    // The first picture is shown at once and the clock keeps step from there: a 750 ms delay that the
+    // machine runs through in 20 ms of real time waits for real time before the next picture.
+    clock.pace(13 * ms, 1004 * ms);
+    EXPECT_TRUE(clock.paced());
+    host::WaitPlan next = host::plan_wait(clock, 763 * ms, 763 * ms, 1024 * ms);
+    EXPECT_TRUE(next.sleep);
+    EXPECT_EQ(next.sleep_until_real, 1754 * ms);
+    EXPECT_EQ(host::plan_wait(clock, 763 * ms, 800 * ms, 1024 * ms).sleep_until_real, 1791 * ms);
+    // Pacing again changes nothing.
+    clock.pace(763 * ms, 1760 * ms);
+    EXPECT_EQ(clock.real_at(763 * ms), 1754 * ms);
+    // A key ends a halt at virtual 2000 ms, real 3000 ms: the page drawn in answer costs 3 ms of
+    // virtual time and is shown without waiting for them.
+    clock.release(2000 * ms, 3000 * ms);
+    EXPECT_FALSE(clock.paced());
+    EXPECT_FALSE(host::plan_wait(clock, 2003 * ms, 2003 * ms, 3000 * ms + 200'000).sleep);
+    // Keys arriving while the free machine is ahead are delivered at its own time, not before.
+    EXPECT_EQ(host::woken_at(clock, 2003 * ms, 2055 * ms, 3001 * ms), 2003 * ms);
+    clock.pace(2003 * ms, 3000 * ms + 200'000);
+    EXPECT_EQ(clock.real_at(2004 * ms), 3001 * ms + 200'000);
+}
+
+TEST(TermClock, LagBeyondTheLimitIsForgivenWhenPaced) {
     const uint64_t ms = 1'000'000;
     host::RealClock clock(0);
+    clock.forgive_lag(100 * ms, 5000 * ms);  // free: the clock is set at the next visible moment
+    EXPECT_EQ(clock.virtual_at(5000 * ms), 5000 * ms);
+    clock.pace(0, 0);
     clock.forgive_lag(100 * ms, 150 * ms);  // 50 ms behind: kept
     EXPECT_EQ(clock.virtual_at(150 * ms), 150 * ms);
     clock.forgive_lag(100 * ms, 5000 * ms);  // stopped for seconds: only kMaxLag remains
     EXPECT_EQ(clock.virtual_at(5000 * ms), 100 * ms + host::kMaxLag);
+}
+
+// After an idle sleep the ticks that fell due are delivered up to the real time of waking, never
+// before the machine's own time.
+TEST(TermClock, CatchUpAfterAnIdleSleep) {
+    const uint64_t ms = 1'000'000;
+    host::RealClock clock(0);
+    clock.pace(0, 0);
+    EXPECT_EQ(host::catch_up_to(clock, 55 * ms, 3000 * ms), 3000 * ms);
+    EXPECT_EQ(host::catch_up_to(clock, 55 * ms, 40 * ms), 55 * ms);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The vector table and data area after power-on, the timer, and the small system services.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "bios_fixture.h"
 
@@ -108,6 +110,69 @@ TEST(Timer, TicksCountAndChainToInt1C) {
     EXPECT_EQ(now.dx, 5);
     EXPECT_EQ(now.al(), 0);
     EXPECT_EQ(b.m.irq_in_service(), 0);
+}
+
+// Records, for each wait of a halted machine, whether the machine said its ticks were needed.
+struct QuietProbe : HostPort {
+    std::vector<bool> quiet;
+    uint64_t wait_until(Machine& m, uint64_t deadline) override {
+        if (m.halted()) quiet.push_back(m.tick_quiet());
+        return deadline;
+    }
+};
+
+// A halt may sleep through the ticks only when nothing acts on them: the BIOS's own routines on
+// 08h and 1Ch, no event on its way in, no button held and no look at the time since the last halt.
+TEST(Timer, TicksAreQuietOnlyWhenNothingActsOnThem) {
+    constexpr FarAddress kHook{0x5000, 0};
+    struct Case {
+        const char* what;
+        std::function<void(BiosMachine&)> set_up;
+        bool quiet;
+    };
+    const Case cases[] = {
+        {"the BIOS's own routines", [](BiosMachine&) {}, true},
+        {"a hook on 1Ch", [&](BiosMachine& b) {
+             b.m.add_routine(kHook, "tick hook", [](Machine&, Cpu&) {});
+             b.m.set_vector(0x1C, kHook);
+         }, false},
+        {"a hook on 08h", [&](BiosMachine& b) {
+             b.m.add_routine(kHook, "timer hook", [](Machine& m, Cpu&) { m.out8(0x20, 0x20); });
+             b.m.set_vector(0x08, kHook);
+         }, false},
+        {"a hook declared quiet", [&](BiosMachine& b) {
+             b.m.add_routine(kHook, "tick hook", [](Machine&, Cpu&) {});
+             b.m.set_vector(0x1C, kHook);
+             b.m.declare_tick_quiet(kHook, [](const Machine& m) { return m.tick_quiet_routine({0xF000, 0xFF53}); });
+         }, true},
+        {"a hook quiet only while nothing is pending", [&](BiosMachine& b) {
+             b.m.add_routine(kHook, "tick hook", [](Machine&, Cpu&) {});
+             b.m.set_vector(0x1C, kHook);
+             b.m.declare_tick_quiet(kHook, [](const Machine&) { return false; });
+         }, false},
+        {"the tick count read before the halt", [](BiosMachine& b) { b.m.peek16(0x40, 0x6C); }, false},
+        {"int 1Ah before the halt", [](BiosMachine& b) { b.call(0x1A, 0x0000); }, false},
+        {"a mouse button held", [](BiosMachine& b) {
+             b.m.out8(0xA1, 0x00);  // the mouse line unmasked, as a driver does
+             b.m.mouse_report(0, 0, 1);
+             b.m.take_mouse_report();
+         }, false},
+    };
+    for (const Case& c : cases) {
+        BiosMachine b;
+        QuietProbe probe;
+        c.set_up(b);
+        b.m.set_host(&probe);
+        b.m.halt();
+        ASSERT_FALSE(probe.quiet.empty()) << c.what;
+        EXPECT_EQ(probe.quiet.front(), c.quiet) << c.what;
+        // The look at the time counts for one halt only.
+        probe.quiet.clear();
+        b.m.halt();
+        if (std::string(c.what).find("before the halt") != std::string::npos) {
+            EXPECT_TRUE(probe.quiet.front()) << c.what;
+        }
+    }
 }
 
 TEST(Timer, CountWrapsAtMidnightAndTheFlagIsReadOnce) {

@@ -37,6 +37,7 @@ void fill_data_area(Machine& m) {
 
 void install_defaults(Machine& m) {
     m.add_routine(kDummyIret, "BIOS dummy IRET", [](Machine&, Cpu&) {});
+    m.declare_tick_quiet(kDummyIret);  // the user tick (1Ch) of a PC where nothing hooked it
     m.add_routine(kMasterIrqDefault, "BIOS unexpected IRQ 2-7",
                   [](Machine& mm, Cpu&) { mm.out8(kPicMasterCommand, kNonSpecificEoi); });
     m.add_routine(kSlaveIrqDefault, "BIOS unexpected IRQ 8-15", [](Machine& mm, Cpu&) {

@@ -58,6 +58,9 @@ void int1a(Machine& m, Cpu& cpu) {
 void install_timer(Machine& m) {
     m.add_routine(kInt08Timer, "BIOS int 08h timer", int08);
     m.set_vector(kVectorTimer, kInt08Timer);
+    // Counting ticks comes out the same when they are delivered late one after another; the user
+    // tick it calls is judged on its own (Machine::tick_quiet).
+    m.declare_tick_quiet(kInt08Timer);
     m.add_routine(kInt1ATime, "BIOS int 1Ah time of day", int1a);
     m.set_vector(kVectorTime, kInt1ATime);
 }
