@@ -69,7 +69,7 @@ def main():
             sys.exit(f"pty_run.py: unknown option {opt}")
     command = args[1:]
     if strace:
-        command = ["strace", "-qq", "-ttt", "-e", "trace=write", "-e", "signal=none", "-o", strace] + command
+        command = ["strace", "-qq", "-ttt", "-s", "400", "-e", "trace=write", "-e", "signal=none", "-o", strace] + command
     start = time.monotonic()
     pid, fd = pty.fork()
     if pid == 0:

@@ -90,6 +90,8 @@ std::unique_ptr<TerminalScreen> TerminalScreen::open(bool mono_adapter, std::str
     // write() instead of one per line.
     endwin();
     refresh();
+    // endwin took the keypad out of application mode, which libtermkey had set.
+    put(str(keypad_xmit));
     raw();
     // No look at the keyboard between lines of an update: libtermkey reads the keys.
     typeahead(-1);
@@ -192,8 +194,15 @@ void TerminalScreen::resize(int lines, int columns) {
 
 void TerminalScreen::draw_cell(int row, int column, uint8_t ch, uint8_t attr) {
     CellStyle style = style_for(attr, display_);
-    wchar_t text[2] = {style.invisible ? L' ' : glyph_[ch], L'\0'};
-    attr_t a = glyph_acs_[ch] && !style.invisible ? A_ALTCHARSET : A_NORMAL;
+    wchar_t text[CCHARW_MAX + 1] = {style.invisible ? L' ' : glyph_[ch], L'\0'};
+    attr_t a = A_NORMAL;
+    if (glyph_acs_[ch] && !style.invisible) {
+        // curses' own line-drawing character for the letter: what this terminal and locale draw it as.
+        attr_t acs_attrs = A_NORMAL;
+        short acs_pair = 0;
+        getcchar(NCURSES_WACS(char(glyph_[ch])), text, &acs_attrs, &acs_pair, nullptr);
+        a |= acs_attrs;
+    }
     if (style.bold) a |= A_BOLD;
     if (style.blink) a |= A_BLINK;
     if (style.underline) a |= A_UNDERLINE;

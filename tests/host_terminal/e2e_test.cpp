@@ -91,6 +91,19 @@ TEST(TerminalE2E, FullScreenProgramTakesOverAndGetsEveryKey) {
     expect_terminal_restored(t);
 }
 
+// Without a UTF-8 locale the frame glyphs come through the terminal's line-drawing set (double lines
+// as single ones) and the rest as ASCII stand-ins, rather than as blanks.
+TEST(TerminalE2E, LineDrawingWithoutAUtf8Locale) {
+    Tmux t(80, 25, wrapped("env LANG=C LC_ALL=C " + fixture() + " --program PAINT.COM"));
+    ASSERT_TRUE(t.wait_for("Orvex terminal fixture")) << t.screen();
+    // tmux's capture gives line-drawing cells as their VT100 letters (the program switches to the set
+    // with the terminal's smacs around them); the smileys and hearts are ASCII stand-ins.
+    auto rows = t.rows();
+    EXPECT_EQ(rows[2], "lqkxmjhaa0o*") << t.screen();
+    t.keys("Escape");
+    expect_terminal_restored(t);
+}
+
 TEST(TerminalE2E, InterruptCharacterIsCtrlBreak) {
     Tmux t(80, 25, "stty intr ^K; " + wrapped(fixture() + " --program PAINT.COM"));
     ASSERT_TRUE(t.wait_for("Orvex terminal fixture"));
