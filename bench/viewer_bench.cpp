@@ -125,6 +125,20 @@ void BM_PageChangeToTheIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_PageChangeToTheIndex)->Unit(benchmark::kMicrosecond);
 
+// The same page change without the effect: what the host spends to load and draw a page.
+void BM_PageChangeWithoutEffect(benchmark::State& state) {
+    in_viewer([&](Engine& e) {
+        const uint64_t start = e.m.now();
+        for (auto _ : state) {
+            database::load_page(e, 1);
+            e.g.viewer.view.first_line = 0;
+            viewer::draw_page(e);
+        }
+        state.counters["virtual_us"] = double(e.m.now() - start) / 1000.0 / double(state.iterations());
+    });
+}
+BENCHMARK(BM_PageChangeWithoutEffect)->Unit(benchmark::kMicrosecond);
+
 // Down from the first entry to the last and back up again: one link_below or link_above, the
 // scroll it may cause, and the highlight moved as run_page moves it.
 void BM_CursorMoveOnTheIndex(benchmark::State& state) {
