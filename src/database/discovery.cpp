@@ -56,17 +56,12 @@ bool listed(Engine& e, const char* name) {
 
 uint16_t find_databases(Engine& e) {
     DiscoveryArea& d = e.g.database.discovery;
-    services::Regs& r = e.g.services.regs;
-
-    services::dos_call(e, services::kDosCurrentDrive);
-    const uint8_t drive = r.al();
+    const uint8_t drive = services::current_drive(e);
     d.directory[0] = char('A' + drive);
     d.directory[1] = ':';
     d.directory[2] = '\\';
     d.directory[3] = 0;
-    r.set_dl(uint8_t(drive + 1));
-    r.si = e.offset_of(d.directory + 3);
-    if (services::dos_call(e, services::kDosCurrentDirectory) & 1) d.directory[3] = 0;
+    if (services::current_directory(e, uint8_t(drive + 1), e.offset_of(d.directory + 3)).failed) d.directory[3] = 0;
     size_t n = std::strlen(d.directory);
     if (d.directory[n - 1] != '\\') {
         d.directory[n] = '\\';
@@ -84,7 +79,6 @@ uint16_t find_databases(Engine& e) {
 void scan_directory(Engine& e, uint16_t directory) {
     DatabaseGlobals& g = e.g.database;
     DiscoveryArea& d = g.discovery;
-    services::Regs& r = e.g.services.regs;
     if (g.manual_count == kMaxManuals) return;
 
     const char* dir = e.text(directory);
@@ -94,11 +88,8 @@ void scan_directory(Engine& e, uint16_t directory) {
     std::memcpy(d.pattern, dir, dir_len);
     std::memcpy(d.pattern + dir_len, kPatternTail, sizeof kPatternTail);
 
-    r.dx = e.offset_of(d.dta);
-    services::dos_call(e, services::kDosSetDta);
-    r.dx = e.offset_of(d.pattern);
-    r.cx = kFindOrdinaryFiles;
-    if (services::dos_call(e, services::kDosFindFirst) & 1) return;
+    services::set_data_dta(e, e.offset_of(d.dta));
+    if (services::find_first(e, e.offset_of(d.pattern), kFindOrdinaryFiles).failed) return;
 
     while (true) {
         const char* found = reinterpret_cast<const char*>(d.dta + kDtaNameOffset);
@@ -115,8 +106,7 @@ void scan_directory(Engine& e, uint16_t directory) {
                     return;
             }
         }
-        r.cx = kFindOrdinaryFiles;
-        if (services::dos_call(e, services::kDosFindNext) & 1) return;
+        if (services::find_next(e).failed) return;
     }
 }
 
@@ -142,29 +132,32 @@ bool topic_table_in_file(Engine& e, uint16_t topic_count, uint16_t table, uint32
 
 uint16_t probe_database(Engine& e, uint16_t path) {
     DatabaseGlobals& g = e.g.database;
-    services::Regs& r = e.g.services.regs;
 
     const uint16_t buffer = services::mem_alloc(e, kProbeBufferSize);
     if (!buffer) return 0;
-    if (services::file_open(e, path, services::kAccessRead) & 1) {
+    services::DosResult opened = services::file_open(e, path, services::kAccessRead);
+    if (opened.failed) {
         std::strcat(e.text(path), kExtension);
-        if (services::file_open(e, path, services::kAccessRead) & 1) {
+        opened = services::file_open(e, path, services::kAccessRead);
+        if (opened.failed) {
             services::mem_release(e, buffer);
             return 0;
         }
     }
-    const uint16_t handle = r.ax;
+    const uint16_t handle = opened.value;
     auto refuse = [&] {
         services::file_close(e, handle);
         services::mem_release(e, buffer);
         return uint16_t(0);
     };
 
-    if (services::file_seek(e, handle, services::kSeekEnd, 0) & 1) return refuse();
-    const uint32_t file_size = uint32_t(r.dx) << 16 | r.ax;
-    if (services::file_seek(e, handle, services::kSeekStart, 0) & 1) return refuse();
-    if (services::file_read(e, handle, buffer, kProbeBufferSize) & 1) return refuse();
-    const uint16_t count = r.ax <= kProbeBufferSize ? r.ax : kProbeBufferSize;
+    const services::DosResult end = services::file_seek(e, handle, services::kSeekEnd, 0);
+    if (end.failed) return refuse();
+    const uint32_t file_size = end.position();
+    if (services::file_seek(e, handle, services::kSeekStart, 0).failed) return refuse();
+    const services::DosResult read = services::file_read(e, handle, buffer, kProbeBufferSize);
+    if (read.failed) return refuse();
+    const uint16_t count = read.value <= kProbeBufferSize ? read.value : kProbeBufferSize;
 
     // A header that does not end within the bytes read (at most 8,096) cannot be a database here.
     const HeaderLayout h = read_header(e.at(buffer), count);

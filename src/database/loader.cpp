@@ -41,8 +41,9 @@ int16_t open_database(Engine& e, uint16_t k) {
     if (k >= d.manual_count) return fail(e, kOpenFileError, 0);
     const ManualEntry entry = d.manual_list[k];
 
-    if (services::file_open(e, entry.path, services::kAccessRead) & 1) return fail(e, kOpenFileError, 0);
-    const uint16_t handle = e.g.services.regs.ax;
+    const services::DosResult opened = services::file_open(e, entry.path, services::kAccessRead);
+    if (opened.failed) return fail(e, kOpenFileError, 0);
+    const uint16_t handle = opened.value;
 
     if (db.header_buffer) services::mem_release(e, db.header_buffer);
     if (db.page_buffer) services::mem_release(e, db.page_buffer);
@@ -61,10 +62,11 @@ int16_t open_database(Engine& e, uint16_t k) {
         return fail(e, kOpenNoMemory, handle);
     }
 
-    if (services::file_seek(e, handle, services::kSeekStart, 0) & 1) return fail(e, kOpenFileError, handle);
-    if (services::file_read(e, handle, db.header_buffer, uint16_t(entry.header_size + kHeaderReadExtra)) & 1)
+    if (services::file_seek(e, handle, services::kSeekStart, 0).failed) return fail(e, kOpenFileError, handle);
+    const services::DosResult header = services::file_read(e, handle, db.header_buffer, uint16_t(entry.header_size + kHeaderReadExtra));
+    if (header.failed)
         return fail(e, kOpenFileError, handle);
-    const uint16_t count = e.g.services.regs.ax;
+    const uint16_t count = header.value;
 
     const uint8_t* h = e.at(db.header_buffer);
     // The header is judged only by the bytes that arrived. A file whose header no longer ends where
@@ -93,8 +95,9 @@ int16_t open_database(Engine& e, uint16_t k) {
     db.topic_count = layout.topic_count;
     db.topic_table = uint16_t(db.header_buffer + layout.topic_table);
     db.header_size = layout.end;
-    if (services::file_seek(e, handle, services::kSeekEnd, 0) & 1) return fail(e, kOpenFileError, handle);
-    db.file_size = uint32_t(e.g.services.regs.dx) << 16 | e.g.services.regs.ax;
+    const services::DosResult end = services::file_seek(e, handle, services::kSeekEnd, 0);
+    if (end.failed) return fail(e, kOpenFileError, handle);
+    db.file_size = end.position();
 
     video::video_detect(e);
     const uint8_t* chosen = db.colour_attrs;
@@ -127,13 +130,14 @@ uint16_t load_page(Engine& e, int16_t t) {
     DatabaseState& db = d.db;
     if (t < 0 || uint16_t(t) >= db.topic_count) return 0;
     const uint16_t handle = uint16_t(db.database_handle);
-    if (services::file_seek(e, handle, services::kSeekStart, topic_offset(e, uint16_t(t))) & 1) return 0;
+    if (services::file_seek(e, handle, services::kSeekStart, topic_offset(e, uint16_t(t))).failed) return 0;
     const uint16_t page_size = d.manual_list[db.current_manual].page_size;
-    if (services::file_read(e, handle, db.page_buffer, page_size) & 1) return 0;
+    const services::DosResult read = services::file_read(e, handle, db.page_buffer, page_size);
+    if (read.failed) return 0;
 
     // The page record is parsed in place by the viewer's page decoder (viewer/page_record.cpp), which
     // reads nothing past the bytes that arrived and the start of the next topic's record.
-    uint16_t length = e.g.services.regs.ax;
+    uint16_t length = read.value;
     if (uint16_t(t + 1) < db.topic_count) {
         const uint32_t here = topic_offset(e, uint16_t(t)), next = topic_offset(e, uint16_t(t + 1));
         if (next > here && next - here < length) length = uint16_t(next - here);

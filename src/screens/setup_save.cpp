@@ -16,8 +16,6 @@ constexpr uint16_t kMonoSet = 0, kColourSet = 8, kOptionFlags = 16, kPrinterFilt
                    kSpare = 19;
 static_assert(kSetupBytes == database::kSetupRecordSize);
 
-bool failed(uint16_t result) { return result & 1; }
-
 constexpr int kRestoreAttempts = 3;  // writes of the old record after a save that did not arrive whole
 
 // Writes `count` bytes from `buffer` through `handle`; true when DOS took all of them. DOS may take
@@ -25,32 +23,30 @@ constexpr int kRestoreAttempts = 3;  // writes of the old record after a save th
 // until it is all there, an error, or a write that takes nothing. A write of 0 bytes is never made,
 // since to DOS that means "cut the file here".
 bool write_all(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count) {
-    services::Regs& r = e.g.services.regs;
     while (count) {
-        r.bx = handle;
-        r.cx = count;
-        r.dx = buffer;
-        if (failed(services::dos_call(e, services::kDosWrite)) || r.ax == 0 || r.ax > count) return false;
-        buffer = uint16_t(buffer + r.ax);
-        count = uint16_t(count - r.ax);
+        const services::DosResult w = services::file_write(e, handle, buffer, count);
+        if (w.failed || w.value == 0 || w.value > count) return false;
+        buffer = uint16_t(buffer + w.value);
+        count = uint16_t(count - w.value);
     }
     return true;
 }
 
 bool read_all(Engine& e, uint16_t handle, uint16_t buffer, uint16_t count) {
-    return !failed(services::file_read(e, handle, buffer, count)) && e.g.services.regs.ax == count;
+    const services::DosResult r = services::file_read(e, handle, buffer, count);
+    return !r.failed && r.value == count;
 }
 
 // The record the file holds now at setup_offset into setup_check.
 bool read_record(Engine& e, uint16_t handle) {
     const database::DatabaseState& db = e.g.database.db;
-    return !failed(services::file_seek(e, handle, services::kSeekStart, db.setup_offset)) &&
+    return !services::file_seek(e, handle, services::kSeekStart, db.setup_offset).failed &&
            read_all(e, handle, e.offset_of(e.g.screens.setup_check), kSetupBytes);
 }
 
 bool write_record(Engine& e, uint16_t handle, uint16_t record) {
     const database::DatabaseState& db = e.g.database.db;
-    return !failed(services::file_seek(e, handle, services::kSeekStart, db.setup_offset)) &&
+    return !services::file_seek(e, handle, services::kSeekStart, db.setup_offset).failed &&
            write_all(e, handle, record, kSetupBytes);
 }
 
@@ -60,10 +56,9 @@ bool write_record(Engine& e, uint16_t handle, uint16_t record) {
 // compared through setup_check, a record's length at a time.
 bool same_file(Engine& e, uint16_t handle) {
     const database::DatabaseState& db = e.g.database.db;
-    const services::Regs& r = e.g.services.regs;
-    if (failed(services::file_seek(e, handle, services::kSeekEnd, 0))) return false;
-    if ((uint32_t(r.dx) << 16 | r.ax) != db.file_size) return false;
-    if (failed(services::file_seek(e, handle, services::kSeekStart, 0))) return false;
+    const services::DosResult end = services::file_seek(e, handle, services::kSeekEnd, 0);
+    if (end.failed || end.position() != db.file_size) return false;
+    if (services::file_seek(e, handle, services::kSeekStart, 0).failed) return false;
     const uint8_t* header = e.at(db.header_buffer);
     for (uint16_t at = 0; at < db.header_size; at = uint16_t(at + kSetupBytes)) {
         const uint16_t n = uint16_t(std::min<int>(kSetupBytes, db.header_size - at));
@@ -114,8 +109,9 @@ int16_t save_setup(Engine& e) {
     build_record(e);
     database::DatabaseGlobals& d = e.g.database;
     const uint16_t path = d.manual_list[d.db.current_manual].path;
-    if (failed(services::file_open(e, path, services::kAccessReadWrite))) return -1;
-    const uint16_t handle = e.g.services.regs.ax;
+    const services::DosResult opened = services::file_open(e, path, services::kAccessReadWrite);
+    if (opened.failed) return -1;
+    const uint16_t handle = opened.value;
     const int16_t result = same_file(e, handle) ? replace_record(e, handle) : -1;
     services::file_close(e, handle);
     // The header kept for the open manual holds the record the file now holds, so that the next save

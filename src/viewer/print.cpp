@@ -10,6 +10,7 @@
 
 #include "services/dos.h"
 #include "services/engine.h"
+#include "services/files.h"
 #include "viewer/decode_line.h"
 #include "viewer/page_record.h"
 
@@ -17,7 +18,6 @@ namespace orvex::viewer {
 
 namespace {
 
-constexpr uint8_t kIoctlOutputStatus = 0x07;
 constexpr uint8_t kFilterAscii = 1;
 constexpr uint8_t kFilterControls = 0;
 constexpr uint8_t kFirstPrintable = 0x20, kLastAscii = 0x7F;
@@ -70,24 +70,18 @@ uint8_t printer_filter_byte(uint8_t c, uint8_t filter) {
 
 int16_t printer_write(Engine& e, const char* text, bool filtered) {
     const uint8_t filter = e.g.database.db.printer_filter;
-    services::Regs& r = e.g.services.regs;
     uint8_t& byte = e.g.screens.print_byte;
     for (const char* p = text; *p; ++p) {
         byte = filtered ? printer_filter_byte(uint8_t(*p), filter) : uint8_t(*p);
-        r.bx = kStandardPrinter;
-        r.cx = 1;
-        r.dx = e.offset_of(&byte);
-        if (services::dos_call(e, services::kDosWrite) & 1) return int16_t(r.ax);
-        if (r.ax != 1) return -1;
+        const services::DosResult w = services::file_write(e, kStandardPrinter, e.offset_of(&byte), 1);
+        if (w.failed) return int16_t(w.error);
+        if (w.value != 1) return -1;
     }
     return 0;
 }
 
 uint16_t print_topic(Engine& e, uint16_t lines_per_page) {
-    services::Regs& r = e.g.services.regs;
-    r.ax = uint16_t((services::kDosIoctl << 8) | kIoctlOutputStatus);
-    r.bx = kStandardPrinter;
-    if (services::dos_call(e, services::kDosIoctl) & 1) return 0;
+    if (services::output_status(e, kStandardPrinter).failed) return 0;
 
     const PageState& page = e.g.viewer.page;
     char* line = e.g.screens.print_line;

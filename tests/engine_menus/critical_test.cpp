@@ -27,8 +27,9 @@ struct Result {
 Result access_with_fault(Engine& e, pc::FaultSpec fault, bool write) {
     const uint16_t name = services::mem_alloc(e, 16);
     std::strcpy(e.text(name), "C:\\TEST.OX");
-    EXPECT_EQ(services::file_open(e, name, write ? services::kAccessReadWrite : services::kAccessRead) & 1, 0);
-    const uint16_t handle = e.g.services.regs.ax;
+    const services::DosResult opened = services::file_open(e, name, write ? services::kAccessReadWrite : services::kAccessRead);
+    EXPECT_FALSE(opened.failed);
+    const uint16_t handle = opened.value;
     fault.drive = 'C';
     pc::dos::add_fault(e.m, fault);
     const uint16_t buffer = services::mem_alloc(e, 16);
@@ -39,10 +40,12 @@ Result access_with_fault(Engine& e, pc::FaultSpec fault, bool write) {
         regs.cx = 10;
         regs.dx = buffer;
         r.flags = services::dos_call(e, services::kDosWrite);
+        r.ax = e.g.services.regs.ax;
     } else {
-        r.flags = services::file_read(e, handle, buffer, 10);
+        const services::DosResult read = services::file_read(e, handle, buffer, 10);
+        r.flags = read.failed ? 1 : 0;
+        r.ax = read.failed ? read.error : read.value;
     }
-    r.ax = e.g.services.regs.ax;
     return r;
 }
 
@@ -124,14 +127,14 @@ TEST(CriticalError, WithoutMemoryForTheBoxTwoBeepsAndCancel) {
     run.run_body("", [&](Engine& e) {
         const uint16_t name = services::mem_alloc(e, 16);
         std::strcpy(e.text(name), "C:\\TEST.OX");
-        services::file_open(e, name, services::kAccessRead);
-        const uint16_t handle = e.g.services.regs.ax;
+        const uint16_t handle = services::file_open(e, name, services::kAccessRead).value;
         const uint16_t buffer = services::mem_alloc(e, 16);
         while (services::mem_alloc(e, 256)) {
         }
         pc::dos::add_fault(e.m, {Kind::not_ready, 'C', -1});
-        r.flags = services::file_read(e, handle, buffer, 10);
-        r.ax = e.g.services.regs.ax;
+        const services::DosResult read = services::file_read(e, handle, buffer, 10);
+        r.flags = read.failed ? 1 : 0;
+        r.ax = read.failed ? read.error : read.value;
     });
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(r.flags & 1, 1);
