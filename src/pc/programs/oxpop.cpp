@@ -15,7 +15,7 @@ namespace pc::programs {
 namespace {
 
 constexpr uint16_t kImageParagraphs = 0x0040;  // the PSP is not counted: its buffers up to kOutput + 100h
-constexpr uint16_t kText = 0x0100, kManual = 0x0180, kTopic = 0x0200, kBlock = 0x0280, kOutput = 0x0300;
+[[maybe_unused]] constexpr uint16_t kText = 0x0100, kManual = 0x0180, kTopic = 0x0200, kBlock = 0x0280, kOutput = 0x0300;
 constexpr uint16_t kNameMax = 64;
 constexpr uint8_t kIntDos = 0x21, kIntMultiplex = 0x2F;
 constexpr uint8_t kDosWrite = 0x40, kDosExit = 0x4C, kDosResize = 0x4A;
