@@ -253,6 +253,10 @@ void PtyShell::draw() {
 }
 
 void PtyShell::read_keys() {
+    // A change of the screen's rows that came with the keys (a terminal front end applies it at the
+    // program's next poll) reaches the child before they do.
+    m_.idle();
+    follow_rows();
     for (;;) {
         pc::Cpu check = call(kIntKeyboard, ah(kKeyCheck));
         if (check.zero()) return;

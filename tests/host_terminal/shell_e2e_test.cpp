@@ -1,9 +1,11 @@
 // The shell mode end to end in a real terminal: `orvex /X` in tmux with bash as the Linux shell in
-// the PC's screen, a command's output, less on a file, Alt-H over less and Esc back to the same
+// the PC's screen, a command's output, the window's height followed, less on a file, Alt-H over less and Esc back to the same
 // screen, `orvex --request topic` from inside the shell, and exit giving the terminal back.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,25 @@ TEST(ShellE2E, TheViewerPopsUpOverTheUsersShell) {
     t.keys("Enter");
     ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) { return row_is(r, "hello-42"); })) << t.screen();
 
+    // The terminal grows: the PC follows its height and the shell's terminal the PC's rows.
+    t.tmux("resize-window -x 80 -y 40");
+    t.literal("stty size");
+    t.keys("Enter");
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) { return row_is(r, "40 80"); })) << t.screen();
+    // tmux may pass keys typed at once on before it resizes the window: ask until the size has come.
+    t.tmux("resize-window -x 80 -y 25");
+    bool shrunk = false;
+    for (int attempt = 0; attempt < 100 && !shrunk; ++attempt) {
+        t.literal("clear; stty size");
+        t.keys("Enter");
+        ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
+            return row_is(r, "25 80") || row_is(r, "40 80");
+        })) << t.screen();
+        shrunk = row_is(t.rows(), "25 80");
+        if (!shrunk) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(shrunk) << t.screen();
+
     t.literal("less lines.txt");
     t.keys("Enter");
     ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) {
@@ -52,7 +73,7 @@ TEST(ShellE2E, TheViewerPopsUpOverTheUsersShell) {
     t.keys("Escape");
     ASSERT_TRUE(t.wait_until([&](const std::vector<std::string>&) { return t.screen() == less_screen; })) << t.screen();
     t.keys("q");
-    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) { return row_is(r, "hello-42"); })) << t.screen();
+    ASSERT_TRUE(t.wait_until([](const std::vector<std::string>& r) { return row_is(r, "25 80"); })) << t.screen();
 
     // A request from inside the shell: the topic found through the index.
     t.literal(orvex_binary + " --request topic Esc; echo request=$?");
