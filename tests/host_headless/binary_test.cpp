@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,16 +62,32 @@ TEST_F(Binary, HelpVersionAndABadOption) {
     EXPECT_EQ(bad.out, "orvex: --keys: bad key script token \"Nokey\": no such key\n");
 }
 
+// The DOS prompt for a host directory whose every name is a valid 8.3 name (drive C: is the root).
+std::string dos_prompt(const std::filesystem::path& dir) {
+    std::string prompt = "C:";
+    for (const auto& part : dir.relative_path()) {
+        prompt += "\\";
+        for (char c : part.string()) prompt += char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return prompt + ">";
+}
+
 TEST_F(Binary, CommandComEchoesHelloAndExits) {
-    Result r = run("--headless --program COMMAND.COM --keys 'text:ECHO Space text:HELLO Enter text:EXIT Enter' --screen -");
+    // In a directory of its own, so that what other programs do in the shared temporary directory
+    // has no say in what the program's DOS sees.
+    const orvex::test::ScratchDir scratch;
+    const std::string prompt = dos_prompt(scratch.path());
+    Result r = run("--headless --program COMMAND.COM --keys 'text:ECHO Space text:HELLO Enter text:EXIT Enter' --screen -",
+                   scratch.path().string());
     EXPECT_EQ(r.status, 0) << r.out;
     // Console text, then the screen: prompt with the command, HELLO, the next prompt.
-    size_t screen = r.out.find("C:\\TMP>ECHO HELLO ");
+    const std::string command = prompt + "ECHO HELLO";
+    size_t screen = r.out.find(command + " ");
     ASSERT_NE(screen, std::string::npos) << r.out;
     std::string rows = r.out.substr(screen);
-    EXPECT_EQ(rows.substr(0, 81), "C:\\TMP>ECHO HELLO" + std::string(63, ' ') + "\n");
+    EXPECT_EQ(rows.substr(0, 81), command + std::string(80 - command.size(), ' ') + "\n");
     EXPECT_EQ(rows.substr(81, 81), "HELLO" + std::string(75, ' ') + "\n");
-    EXPECT_NE(rows.find("C:\\TMP>EXIT"), std::string::npos) << rows;
+    EXPECT_NE(rows.find(prompt + "EXIT"), std::string::npos) << rows;
 }
 
 }  // namespace
