@@ -140,6 +140,21 @@ TEST(Triggers, MultiplexAnswersAndPassesOtherFunctionsOn) {
     with.expect_idle();
 }
 
+// A second start finds the resident copy and names its keys; nothing more stays resident.
+TEST(Triggers, ASecondStartSaysItIsAlreadyInstalled) {
+    for (const char* option : {"/P", "/X"}) {
+        SCOPED_TRACE(option);
+        ResidentPc pc;
+        pc.install = "/P /Q /K=30,31,4";
+        EXPECT_EQ(pc.run("COMMAND.COM", "", std::string("text:ORVEX Space text:") + option + " Enter"), 3) << pc.fault;
+        ASSERT_GE(pc.screen.size(), 3u);
+        EXPECT_EQ(pc.screen[1].rfind("Orvex Engine is already installed.", 0), 0u) << pc.screen[1];
+        EXPECT_EQ(pc.screen[2].rfind("Use Ctrl-A or Ctrl-S to pop up.", 0), 0u) << pc.screen[2];
+        EXPECT_EQ(pc::dos::resident_programs(*pc.m).size(), 1u);
+        EXPECT_EQ(pc.bells, 1);
+    }
+}
+
 // Requests from the prompt through OXPOP: a named topic, a number, a block, and the messages.
 TEST(Triggers, OxpopMakesEveryRequestAndSaysWhenNoEngineAnswers) {
     ResidentPc none;
