@@ -83,6 +83,8 @@ bool waits_on_terminal(const char* pid, const std::string& tty) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%s/syscall", pid);
     std::ifstream f(path);
+    // Without the system-call view of /proc (some sandboxes) sleeping has to be enough.
+    if (!f) return true;
     long number = -1;
     std::string first_argument;
     if (!(f >> number >> first_argument)) return false;
