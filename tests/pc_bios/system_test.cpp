@@ -36,14 +36,14 @@ TEST(Bios, DataAreaAfterPowerOn) {
     EXPECT_EQ(d.video_mode, 3);
     EXPECT_EQ(d.video_columns, 80);
     EXPECT_EQ(d.video_page_size, 0x1000);
-    EXPECT_EQ(d.crtc_port, 0x3D4);
+    EXPECT_EQ(uint16_t(d.crtc_port), 0x3D4);  // a copy: the field is not aligned
     EXPECT_EQ(d.cursor_shape, 0x0607);
     EXPECT_EQ(d.video_rows, 24);
-    EXPECT_EQ(d.char_height, 16);
+    EXPECT_EQ(uint16_t(d.char_height), 16);
     EXPECT_EQ(d.timer_ticks, 0u);
 
     BiosMachine mda(with(Adapter::mda));
-    EXPECT_EQ(mda.bda().crtc_port, 0x3B4);
+    EXPECT_EQ(uint16_t(mda.bda().crtc_port), 0x3B4);
     EXPECT_EQ(mda.bda().cursor_shape, 0x0B0C);
 }
 

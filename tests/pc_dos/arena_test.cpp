@@ -49,13 +49,13 @@ TEST_F(Arena, AllocateResizeFree) {
         // A program starts with the largest block; it gives most of it back first.
         ASSERT_FALSE(resize(psp, 0x100).carry());
         const Mcb& own = Mcb::at(m->memory(), uint16_t(psp - 1));
-        EXPECT_EQ(own.owner, psp);
+        EXPECT_EQ(uint16_t(own.owner), psp);  // a copy: the field is not aligned
         EXPECT_EQ(std::string(own.name, 1), "T");
 
         Cpu a = allocate(0x200);
         ASSERT_FALSE(a.carry());
         EXPECT_EQ(a.ax, psp + 0x101);  // first fit: right after the program
-        EXPECT_EQ(Mcb::at(m->memory(), uint16_t(a.ax - 1)).owner, psp);
+        EXPECT_EQ(uint16_t(Mcb::at(m->memory(), uint16_t(a.ax - 1)).owner), psp);
         Cpu b = allocate(0x100);
         ASSERT_FALSE(b.carry());
 
@@ -74,7 +74,7 @@ TEST_F(Arena, AllocateResizeFree) {
         Cpu too_big = resize(a.ax, 0xF000);
         EXPECT_TRUE(too_big.carry());
         EXPECT_EQ(too_big.ax, 8);
-        EXPECT_EQ(too_big.bx, Mcb::at(m->memory(), uint16_t(a.ax - 1)).size);
+        EXPECT_EQ(too_big.bx, uint16_t(Mcb::at(m->memory(), uint16_t(a.ax - 1)).size));
         ASSERT_FALSE(resize(a.ax, 0x10).carry());
         EXPECT_FALSE(release(a.ax).carry());
         Cpu bad = release(0x1234);

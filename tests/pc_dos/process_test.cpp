@@ -124,7 +124,7 @@ TEST_F(Process, WaysToEndAndTheirExitStatus) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].name, "KEEP.EXE");
     EXPECT_EQ(kept[0].paragraphs, 0x20);
-    EXPECT_EQ(Mcb::at(m->memory(), uint16_t(kept[0].psp - 1)).owner, kept[0].psp);
+    EXPECT_EQ(uint16_t(Mcb::at(m->memory(), uint16_t(kept[0].psp - 1)).owner), kept[0].psp);
 }
 
 TEST_F(Process, NestedProgramsAndVectorsPutBack) {
