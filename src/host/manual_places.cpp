@@ -104,6 +104,8 @@ std::string prepare_user_manuals(const ManualPlaces& places) {
     for (const fs::path& m : manuals) {
         if (ec) break;
         fs::copy_file(m, partial / m.filename(), fs::copy_options::skip_existing, ec);
+        // The copies are the user's to save a setup into, even when the installed files are read-only.
+        if (!ec) fs::permissions(partial / m.filename(), fs::perms::owner_write, fs::perm_options::add, ec);
     }
     if (ec)
         error = "cannot copy the manuals into " + partial.string() + ": " + ec.message();

@@ -67,6 +67,7 @@ TEST(ManualPlaces, BundledManualsAreCopiedOnceAndNeverOverAUsersFile) {
     write(dir / "bundled/ORVEX.OX", "guide");
     write(dir / "bundled/shell.ox", "shell");
     write(dir / "bundled/notes.txt", "not a manual");
+    fs::permissions(dir / "bundled/ORVEX.OX", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     ManualPlaces places;
     places.user_dir = dir / "home/orvex/manuals";
     places.bundled_dir = dir / "bundled";
@@ -75,12 +76,15 @@ TEST(ManualPlaces, BundledManualsAreCopiedOnceAndNeverOverAUsersFile) {
     EXPECT_EQ(slurp(dir / "home/orvex/manuals/ORVEX.OX"), "guide");
     EXPECT_EQ(slurp(dir / "home/orvex/manuals/shell.ox"), "shell");
     EXPECT_FALSE(fs::exists(dir / "home/orvex/manuals/notes.txt"));
+    EXPECT_NE(fs::status(dir / "home/orvex/manuals/ORVEX.OX").permissions() & fs::perms::owner_write, fs::perms::none)
+        << "a read-only installed manual becomes a copy the user can save into";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir / "home/orvex"), fs::directory_iterator()), 1)
         << "no half-made copy is left beside it";
 
     // The user saved colours into one manual and removed the other; a newer build brings new manuals.
     write(dir / "home/orvex/manuals/ORVEX.OX", "saved by the user");
     fs::remove(dir / "home/orvex/manuals/shell.ox");
+    fs::permissions(dir / "bundled/ORVEX.OX", fs::perms::owner_write, fs::perm_options::add);
     write(dir / "bundled/ORVEX.OX", "newer guide");
     write(dir / "bundled/NEW.OX", "new");
     EXPECT_EQ(prepare_user_manuals(places), "");
