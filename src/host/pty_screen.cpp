@@ -153,6 +153,7 @@ struct PtyScreenCallbacks {
         auto* s = static_cast<PtyScreen*>(user);
         if (prop == VTERM_PROP_CURSORVISIBLE) s->cursor_visible_ = value->boolean;
         if (prop == VTERM_PROP_ALTSCREEN) s->altscreen_ = value->boolean;
+        if (prop == VTERM_PROP_MOUSE) s->mouse_mode_ = value->number;
         return 1;
     }
     static void output(const char* bytes, size_t n, void* user) {
@@ -294,6 +295,26 @@ void PtyScreen::key(PcKey k, uint8_t interrupt_char) {
     if (ch == kLineFeed && scan == kScanEnter) return send_("\n");  // Ctrl-Enter, as xterm sends it
     if (ch < 0x80) return vterm_keyboard_unichar(vt_, ch, VTERM_MOD_NONE);  // text and Ctrl-letters
     vterm_keyboard_unichar(vt_, uint32_t(pc::cp437::to_unicode(ch)), VTERM_MOD_NONE);
+}
+
+void PtyScreen::mouse(int row, int column, unsigned buttons) {
+    if (!mouse_mode_) {
+        mouse_buttons_ = buttons;
+        return;
+    }
+    row = std::clamp(row, 0, rows_ - 1);
+    column = std::clamp(column, 0, kPtyColumns - 1);
+    if (row != mouse_row_ || column != mouse_column_) {
+        vterm_mouse_move(vt_, row, column, VTERM_MOD_NONE);
+        mouse_row_ = row;
+        mouse_column_ = column;
+    }
+    // PC bits: left, right, middle; xterm's buttons: 1 left, 2 middle, 3 right.
+    constexpr int kXtermButton[] = {1, 3, 2};
+    for (unsigned bit = 0; bit < 3; ++bit)
+        if (((buttons ^ mouse_buttons_) >> bit) & 1u)
+            vterm_mouse_button(vt_, kXtermButton[bit], (buttons >> bit) & 1u, VTERM_MOD_NONE);
+    mouse_buttons_ = buttons;
 }
 
 void PtyScreen::preload(const PcCell* cells, int rows, int row, int column) {

@@ -68,6 +68,12 @@ public:
     // become. Keys the Linux program has no code for are dropped.
     void key(PcKey key, uint8_t interrupt_char);
 
+    // The PC mouse at text cell `row`, `column` with `buttons` (bit 0 left, 1 right, 2 middle) held:
+    // reported to the program as a move and the presses and releases since the last call, but only
+    // while it has asked for mouse reports (libvterm would report them regardless).
+    void mouse(int row, int column, unsigned buttons);
+    bool wants_mouse() const { return mouse_mode_ != 0; }
+
     // Replaces the screen's text with `cells` (rows × kPtyColumns) and puts the cursor at `row`,
     // `column`, as if the program had drawn them: the screen the shell starts on shows what the PC
     // showed before.
@@ -83,6 +89,9 @@ private:
     std::function<void(std::string_view)> send_;
     bool cursor_visible_ = true;
     bool altscreen_ = false;
+    int mouse_mode_ = 0;  // VTERM_PROP_MOUSE: 0 none
+    int mouse_row_ = -1, mouse_column_ = -1;
+    unsigned mouse_buttons_ = 0;
     int damage_first_ = 0, damage_last_ = 0;
 };
 

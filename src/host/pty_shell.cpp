@@ -40,7 +40,8 @@ constexpr const char* kDefaultShell = "/bin/sh";
 constexpr const char* kTerminalType = "xterm-256color";
 constexpr int kExitNoTerminal = 1;
 
-constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16, kIntDos = 0x21, kIntMultiplex = 0x2F;
+constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16, kIntDos = 0x21, kIntMultiplex = 0x2F, kIntMouse = 0x33;
+constexpr uint16_t kMouseReset = 0x0000, kMouseInstalled = 0xFFFF;
 // The engine's multiplex function (AH) and its requests (AL), and its answer to the presence check.
 constexpr uint8_t kEngineFunction = 0xEE;
 constexpr uint8_t kPresence = 0x00, kTopicByName = 0x01, kTopicByNumber = 0x02, kRequestBlockCall = 0x03;
@@ -99,6 +100,7 @@ private:
     void draw();
     void read_keys();
     void follow_rows();
+    void forward_mouse();
     void serve_requests();
     Answer ask_engine(const Request& r);
     void put_string(uint16_t offset, const std::string& text);
@@ -113,6 +115,8 @@ private:
     int cursor_row_ = -1, cursor_column_ = -1;
     std::optional<bool> cursor_shown_;
     uint16_t cursor_shape_ = 0x0607;
+    bool mouse_present_ = false;
+    unsigned mouse_buttons_ = 0;  // the buttons last reported to the child
 };
 
 void PtyShell::print_error(const std::string& text) {
@@ -213,6 +217,37 @@ void PtyShell::serve_requests() {
     while (std::optional<RequestServer::Pending> p = server_->next()) RequestServer::reply(p->client, ask_engine(p->request));
 }
 
+// The mouse as the driver reports it, for a child that asked for mouse reports: the position and
+// buttons (int 33h 03h), and the presses counted since the last look (05h), so
+// that a click that came and went between two looks still reaches the child. The driver's pointer
+// stays hidden: the terminal shows its own, and cells the child redraws would otherwise carry the
+// driver's inverted cell away.
+void PtyShell::forward_mouse() {
+    constexpr uint16_t kMouseState = 0x0003, kMousePresses = 0x0005;
+    constexpr int kCellPixels = 8;
+    constexpr unsigned kButtons = 3;
+    if (!mouse_present_ || !screen_->wants_mouse()) return;
+    pc::Cpu state;
+    state.ax = kMouseState;
+    state = call(kIntMouse, state);
+    const unsigned now = state.bx & 0x07u;
+    const int row = state.dx / kCellPixels, column = state.cx / kCellPixels;
+    for (unsigned button = 0; button < kButtons; ++button) {
+        pc::Cpu presses;
+        presses.ax = kMousePresses;
+        presses.bx = uint16_t(button);
+        presses = call(kIntMouse, presses);
+        const unsigned bit = 1u << button;
+        // A press that was released again before this look: down, then up, where it happened.
+        if (presses.bx && !(now & bit) && !(mouse_buttons_ & bit)) {
+            screen_->mouse(presses.dx / kCellPixels, presses.cx / kCellPixels, mouse_buttons_ | bit);
+            screen_->mouse(presses.dx / kCellPixels, presses.cx / kCellPixels, mouse_buttons_);
+        }
+    }
+    screen_->mouse(row, column, now);
+    mouse_buttons_ = now;
+}
+
 void PtyShell::follow_rows() {
     pc::bios::VideoState v = pc::bios::video_state(m_);
     if (!v.text || v.rows == screen_->rows()) return;
@@ -280,6 +315,9 @@ int PtyShell::run() {
         v = pc::bios::video_state(m_);
     }
     cursor_shape_ = v.cursor_visible ? v.cursor_shape : uint16_t(0x0607);
+    pc::Cpu reset;
+    reset.ax = kMouseReset;
+    mouse_present_ = call(kIntMouse, reset).ax == kMouseInstalled;
 
     std::string error;
     server_ = RequestServer::open(error);
@@ -342,6 +380,7 @@ int PtyShell::run() {
         }
         if (process_) process_->ready = false;
         read_keys();
+        forward_mouse();
         child->flush();  // what the child does not take now is tried again at the next wake
         if (!busy) m_.halt_for_events();
     }

@@ -140,6 +140,24 @@ TEST(PtyScreen, ApplicationCursorKeysFollowTheProgramsMode) {
     EXPECT_EQ(s.sent, "\x1b[A");
 }
 
+TEST(PtyScreen, TheMouseIsReportedOnlyWhileTheProgramAsksForIt) {
+    Screen s;
+    s.s.mouse(2, 5, 1);
+    s.s.mouse(2, 5, 0);
+    EXPECT_EQ(s.sent, "");
+    s.s.feed("\x1b[?1002h\x1b[?1006h");  // button and drag reports, SGR encoding
+    EXPECT_TRUE(s.s.wants_mouse());
+    s.s.mouse(2, 5, 1);  // left pressed at row 2, column 5
+    s.s.mouse(3, 7, 1);  // dragged
+    s.s.mouse(3, 7, 0);  // released
+    s.s.mouse(3, 7, 2);  // right pressed
+    EXPECT_EQ(s.sent, "\x1b[<0;6;3M\x1b[<32;8;4M\x1b[<0;8;4m\x1b[<2;8;4M");
+    s.sent.clear();
+    s.s.feed("\x1b[?1002l");
+    s.s.mouse(9, 9, 0);
+    EXPECT_EQ(s.sent, "");
+}
+
 TEST(PtyScreen, QueriesAreAnswered) {
     Screen s;
     s.s.feed("ab\x1b[6n");  // where is the cursor?

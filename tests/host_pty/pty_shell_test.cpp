@@ -172,6 +172,15 @@ TEST_F(PtyShellRun, TheChildsTerminalFollowsThePcsRows) {
     EXPECT_EQ(r.rows().size(), 43u);
 }
 
+TEST_F(PtyShellRun, AClickReachesAChildThatAskedForTheMouse) {
+    script("mouse.sh",
+           "printf '\\033[?1000h\\033[?1006h'\nstty raw -echo\ns=$(dd bs=1 count=9 2>/dev/null)\nstty sane\n"
+           "printf '\\033[?1000l'\nprintf '%s' \"$s\" | od -An -c | tr -d ' \\n'; echo\n");
+    Outcome r = run("/bin/sh", "/c " + (dir / "mouse.sh").string(), "click:5,2");
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.rows()[0], "033[<0;6;3M") << r.screen;  // od writes ESC as 033
+}
+
 TEST_F(PtyShellRun, CtrlCInterruptsTheChild) {
     Outcome r = run("/bin/sh", "", "text:cat Enter text:abc Enter Ctrl-C text:echo Space text:after Enter");
     EXPECT_TRUE(r.shows("abc")) << r.screen;
