@@ -111,7 +111,7 @@ def main():
         print(f"idle_cpu_pct {100 * (cpu1 - cpu0) / span:.3f}")
         print(f"idle_wakeups_per_s {(sw1 - sw0) / span:.2f}")
         print(f"idle_bytes_per_s {drained / span:.0f}")
-    os.kill(pid, signal.SIGTERM)
+    os.kill(target, signal.SIGTERM)  # under strace: the traced program, whose end ends strace
     try:
         read_until_quiet(fd, 0.2, 2.0)
     finally:

@@ -62,7 +62,7 @@ echo "title screen animation: cpu $(field idle_cpu_pct <<< "$out")%, wake-ups $(
 echo "== 4. bytes on the terminal (Main Menu: Down moves the cursor, Enter opens a page, Down scrolls it)"
 out=$(cd "$tmp" && run --strace "$tmp/trace" --keys Down,Enter,Down -- "$orvex" --drive "M=$manuals" --env 'HELPPATH=M:\' /Q)
 # The fewest bytes for the same changes, from headless dumps after each key script.
-dump() { (cd "$tmp" && "$orvex" --headless --drive "M=$manuals" --env 'HELPPATH=M:\' --keys "$1" --screen "$tmp/$2.s" --attrs "$tmp/$2.a" /Q > /dev/null); }
+dump() { (cd "$tmp" && "$orvex" --headless --drive "M=$manuals" --env 'HELPPATH=M:\' --keys "$1" --screen "$tmp/$2.s" --attrs "$tmp/$2.a" /Q > /dev/null) || true; }  # the run ends when its script is spent
 dump "" k0; dump "Down" k1; dump "Down Enter" k2; dump "Down Enter Down" k3
 writes_after() {  # write() calls to the terminal within 250 ms of key N
     local mark; mark=$(field "key_mark_$1" <<< "$out")

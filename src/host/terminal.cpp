@@ -54,7 +54,7 @@ namespace {
 
 constexpr uint64_t kFrameInterval = 16'000'000;   // at most ~60 pictures a second
 constexpr uint64_t kLongSleep = 20'000'000;       // a sleep this long is preceded by a picture
-constexpr uint64_t kInputInterval = 2'000'000;    // how often a busy machine looks at the terminal
+constexpr uint64_t kInputInterval = 10'000'000;   // how often a busy machine looks at the terminal
 constexpr uint64_t kTakeoverInterval = 10'000'000;  // virtual time between looks at a polling program's screen
 constexpr uint64_t kIdleWake = 1'000'000'000;     // a machine with no need of its ticks is caught up this often
 constexpr int kEscapeWaitMs = 25;
