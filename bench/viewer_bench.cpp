@@ -15,6 +15,7 @@
 
 #include "database/discovery.h"
 #include "database/loader.h"
+#include "database/page_record.h"
 #include "host/boot.h"
 #include "host/options.h"
 #include "pc/dos/dos.h"
@@ -26,7 +27,6 @@
 #include "video/effects.h"
 #include "viewer/cursor.h"
 #include "viewer/page_display.h"
-#include "viewer/page_record.h"
 #include "viewer/window.h"
 
 namespace {

@@ -16,8 +16,8 @@ shift 3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 case $harness in
-  database) files="src/database/loader.cpp src/database/header.cpp src/database/discovery.cpp src/database/lookup.cpp src/viewer/page_record.cpp src/viewer/decode_line.cpp" ;;
-  page) files="src/viewer/page_record.cpp src/viewer/decode_line.cpp src/viewer/page_display.cpp src/viewer/cursor.cpp" ;;
+  database) files="src/database/loader.cpp src/database/header.cpp src/database/discovery.cpp src/database/lookup.cpp src/database/page_record.cpp src/database/decode_line.cpp" ;;
+  page) files="src/database/page_record.cpp src/database/decode_line.cpp src/viewer/page_display.cpp src/viewer/cursor.cpp" ;;
   command_line) files="src/startup/entry.cpp src/startup/options.cpp src/startup/key_names.cpp" ;;
   ox_source) files="tools/ox/source_parser.cpp tools/ox/writer.cpp tools/ox/dictionary.cpp tools/ox/line_codec.cpp" ;;
   ox_database) files="tools/ox/reader.cpp tools/ox/source_printer.cpp" ;;

@@ -8,17 +8,18 @@
 
 #include "database/discovery.h"
 #include "database/loader.h"
-#include "database/lookup.h"
 #include "engine_pc.h"
 #include "harness.h"
 #include "page_checks.h"
 #include "services/engine.h"
 #include "services/files.h"
+#include "viewer/lookup_manuals.h"
 
 namespace {
 
 using orvex::Engine;
 namespace database = orvex::database;
+namespace viewer = orvex::viewer;
 
 constexpr uint16_t kMaxTopicsLoaded = 64;
 constexpr uint16_t kGuardBytes = 256;
@@ -62,7 +63,7 @@ void read_manual(Engine& e) {
             fuzz::check_page_lines(e);
         }
         char word[] = "A";
-        (void)database::lookup_topic(e, word);
+        (void)viewer::lookup_topic(e, word);
         guard.check();
     }
     if (database::load_page(e, kMainMenuTopic)) fuzz::check_page_display(e);

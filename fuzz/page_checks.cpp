@@ -5,15 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "database/decode_line.h"
+#include "database/page_record.h"
 #include "engine_pc.h"
 #include "harness.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/adapter.h"
 #include "viewer/cursor.h"
-#include "viewer/decode_line.h"
 #include "viewer/page_display.h"
-#include "viewer/page_record.h"
 #include "viewer/window.h"
 
 namespace fuzz {
@@ -21,6 +21,7 @@ namespace fuzz {
 namespace {
 
 using orvex::Engine;
+namespace database = orvex::database;
 namespace viewer = orvex::viewer;
 
 constexpr uint16_t kMaxLinesChecked = 4096;
@@ -70,25 +71,25 @@ void check_page_lines(Engine& e) {
     uint16_t previous = p.first_text_line;
     const uint16_t lines = p.line_count < kMaxLinesChecked ? p.line_count : kMaxLinesChecked;
     for (uint16_t n = 0; n <= lines; ++n) {
-        const uint16_t at = viewer::line_at(e, n);
+        const uint16_t at = database::line_at(e, n);
         fuzz_require(at >= previous && at <= p.page_end,
                      "line_at(" + std::to_string(n) + ") = " + hex(at) + " outside the text " + hex(previous) + "-" +
                          hex(p.page_end));
         previous = at;
         if (n == p.line_count) break;
-        const uint16_t used = viewer::decode_page_line(e, at, out.get());
+        const uint16_t used = database::decode_page_line(e, at, out.get());
         fuzz_require(uint32_t(at) + used <= p.page_end, "decode_page_line consumed past the record");
         fuzz_require(std::memchr(out.get(), 0, viewer::kLineBufferSize) != nullptr, "decoded line without its NUL");
     }
-    if (p.line_count < 0xFFFF) fuzz_require(viewer::line_at(e, uint16_t(p.line_count + 1)) == 0, "line past the count found");
+    if (p.line_count < 0xFFFF) fuzz_require(database::line_at(e, uint16_t(p.line_count + 1)) == 0, "line past the count found");
 
     for (uint16_t i = 0; i < p.link_count; ++i) {
         const uint16_t link = uint16_t(p.link_table + i * p.link_size);
-        fuzz_require(viewer::link_line(e, link) <= kMaxLinkLine, "link line above 1023");
-        fuzz_require(viewer::link_width(e, link) <= kMaxLinkWidth, "link width above 63");
-        const int16_t target = viewer::link_target(e, link);
+        fuzz_require(database::link_line(e, link) <= kMaxLinkLine, "link line above 1023");
+        fuzz_require(database::link_width(e, link) <= kMaxLinkWidth, "link width above 63");
+        const int16_t target = database::link_target(e, link);
         if (!e.g.database.db.wide) fuzz_require(target >= -4 && target <= 251, "narrow link target out of range");
-        (void)viewer::link_column(e, link);
+        (void)database::link_column(e, link);
     }
 }
 
@@ -101,8 +102,8 @@ void check_page_display(Engine& e) {
 
     view.first_line = 0;
     view.cursor = viewer::first_visible_link(e);
-    view.wanted_column = view.cursor ? viewer::link_column(e, view.cursor) : 0;
-    viewer::update_more_than_window(e);
+    view.wanted_column = view.cursor ? database::link_column(e, view.cursor) : 0;
+    database::update_more_than_window(e);
     viewer::draw_frame(e);
     viewer::draw_page(e);
     for (int direction : {-1, -1, 1, 1, 1})  viewer::scroll_line(e, direction);

@@ -22,6 +22,10 @@ constexpr uint8_t kPageKindPlain = 0xFF;    // the first byte of a page record w
 constexpr uint8_t kPageKindHilites = 0xFE;  // and of one with a hilite table
 // Topics 0, 1 and 2 are the title page, the index and the Main Menu: a database has at least these.
 constexpr uint16_t kMinTopics = 3;
+constexpr int16_t kIndexTopic = 1;  // the index page, which the look-up reads
+
+// Display buffers that hold one decoded line: 99 characters and a NUL.
+constexpr uint16_t kLineBufferSize = 100;
 
 // The seven attributes the program draws with, in stored order.
 struct ColourSet {

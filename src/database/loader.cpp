@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "database/header.h"
+#include "database/page_record.h"
 #include "services/arena.h"
 #include "services/dos.h"
 #include "services/engine.h"
 #include "services/files.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
-#include "viewer/page_record.h"
 
 namespace orvex::database {
 
@@ -135,14 +135,14 @@ uint16_t load_page(Engine& e, int16_t t) {
     const services::DosResult read = services::file_read(e, handle, db.page_buffer, page_size);
     if (read.failed) return 0;
 
-    // The page record is parsed in place by the viewer's page decoder (viewer/page_record.cpp), which
+    // The page record is parsed in place by the page decoder (page_record.cpp), which
     // reads nothing past the bytes that arrived and the start of the next topic's record.
     uint16_t length = read.value;
     if (uint16_t(t + 1) < db.topic_count) {
         const uint32_t here = topic_offset(e, uint16_t(t)), next = topic_offset(e, uint16_t(t + 1));
         if (next > here && next - here < length) length = uint16_t(next - here);
     }
-    return viewer::parse_page(e, length);
+    return database::parse_page(e, length);
 }
 
 }  // namespace orvex::database

@@ -6,7 +6,6 @@
 #include "database/discovery.h"
 #include "mouse/driver_calls.h"
 #include "resident/kernel.h"
-#include "screens/draw_line.h"
 #include "screens/pictures.h"
 #include "screens/title_screen.h"
 #include "services/arena.h"
@@ -19,6 +18,7 @@
 #include "startup/startup.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
+#include "viewer/draw_line.h"
 
 namespace orvex::resident {
 
@@ -33,7 +33,7 @@ void print_startup_text(Engine& e, startup::StartupText t) { services::dos_print
 void print_active_notices(Engine& e, bool lines) {
     const uint16_t block = services::mem_alloc(e, screens::kNoticeBufferSize);
     if (block) {
-        screens::expand_lines(e, screens::resident_active_notice, screens::kNoticeLines, e.text(block),
+        viewer::expand_lines(e, screens::resident_active_notice, screens::kNoticeLines, e.text(block),
                               screens::kNoticeBufferSize);
         services::dos_print(e, block);
         services::mem_release(e, block);

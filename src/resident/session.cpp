@@ -10,9 +10,9 @@
 #include "database/lookup.h"
 #include "mouse/driver_calls.h"
 #include "resident/popup.h"
-#include "screens/draw_line.h"
 #include "screens/lookup_failed.h"
 #include "screens/pictures.h"
+#include "screens/viewer_screens.h"
 #include "services/arena.h"
 #include "services/dos.h"
 #include "services/engine.h"
@@ -20,6 +20,7 @@
 #include "services/keyboard.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
+#include "viewer/draw_line.h"
 #include "viewer/history.h"
 #include "viewer/lookup_manuals.h"
 #include "viewer/manual_menu.h"
@@ -117,7 +118,7 @@ void popup_session(Engine& e) {
     const startup::TriggerKeys& keys = e.g.startup.trigger_keys;
     int16_t t = resolve_request(e);
     if (r.popup_request == keys.lookup_scan || r.popup_request == kRequestLookup) {
-        t = database::word_at_cursor(e);
+        t = viewer::word_at_cursor(e);
         // With --lookup-all the other manuals are asked too, as the look-up run asks them.
         char* word = e.g.startup.options.lookup_word;
         if (t == 0 && word[0] && e.g.database.lookup_all) t = viewer::lookup_in_manuals(e, word);
@@ -135,7 +136,8 @@ void popup_session(Engine& e) {
     }
 
     // 10-12.
-    if (viewer::view_loop(e, t) == viewer::kViewLoadFailed) popup_file_error(e);
+    screens::ViewerScreens viewer_screens(e);
+    if (viewer::view_loop(e, t, viewer_screens) == viewer::kViewLoadFailed) popup_file_error(e);
     close_database(e);
     popup_close_down(e, 0);
 }
@@ -198,7 +200,7 @@ void popup_close_down(Engine& e, uint16_t code) {
 
 void popup_file_error(Engine& e) {
     for (int i = 0; i < screens::kFileErrorLines; ++i)
-        screens::draw_line(e, screens::file_error_picture[i], uint16_t(kFileErrorRow + i), kFileErrorColumn,
+        viewer::draw_line(e, screens::file_error_picture[i], uint16_t(kFileErrorRow + i), kFileErrorColumn,
                            kFileErrorAttr, kFileErrorPad);
     services::read_key(e);
     close_database(e);

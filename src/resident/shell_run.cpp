@@ -7,7 +7,6 @@
 #include "mouse/driver_calls.h"
 #include "resident/kernel.h"
 #include "resident/resident_run.h"
-#include "screens/draw_line.h"
 #include "screens/pictures.h"
 #include "screens/title_screen.h"
 #include "services/arena.h"
@@ -18,6 +17,7 @@
 #include "startup/startup.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
+#include "viewer/draw_line.h"
 
 namespace orvex::resident {
 
@@ -62,7 +62,7 @@ void print(Engine& e, std::string_view text) {
     if (e.g.startup.options.quiet) end_with(e, "");
     const uint16_t block = services::mem_alloc(e, screens::kNoticeBufferSize);
     if (!block) end_with(e, "");
-    screens::expand_lines(e, screens::resident_removed_notice, screens::kNoticeLines, e.text(block),
+    viewer::expand_lines(e, screens::resident_removed_notice, screens::kNoticeLines, e.text(block),
                           screens::kNoticeBufferSize);
     startup::fatal_exit(e, block);
 }

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "screens/draw_line.h"
 #include "mouse/menu_input.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "services/strings.h"
 #include "video/text_output.h"
+#include "viewer/draw_line.h"
 #include "viewer/window.h"
 
 namespace orvex::screens {
@@ -114,7 +114,7 @@ uint16_t about_text_line(Engine& e, char* buffer, uint16_t n) {
 
 uint16_t about_box(Engine& e) {
     const uint8_t a = uint8_t(e.g.database.colours.cursor_attr & video::kNoBlink);
-    auto draw = [&](int line, uint16_t row) { draw_line(e, about_picture[line], row, kBoxColumn, a, kPad); };
+    auto draw = [&](int line, uint16_t row) { viewer::draw_line(e, about_picture[line], row, kBoxColumn, a, kPad); };
     char buffer[kAboutBufferSize];
     auto write_fitted = [&](uint16_t row) {
         services::text_fit(buffer, kTextWidth);

@@ -6,11 +6,11 @@
 
 #include "mouse/menu_input.h"
 #include "mouse/zones.h"
-#include "screens/draw_line.h"
 #include "screens/picture_text.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/text_output.h"
+#include "viewer/draw_line.h"
 #include "viewer/window.h"
 
 namespace orvex::screens {
@@ -89,7 +89,7 @@ uint8_t wrap_down(uint8_t value, uint8_t highest) { return value == 0 ? highest 
 
 void draw_colour_screen(Engine& e) {
     for (int i = 0; i < kColourPictureLines; ++i)
-        draw_line(e, colour_picture[size_t(i)], uint16_t(kFirstRow + i), kColumn, kPictureAttr, kPad);
+        viewer::draw_line(e, colour_picture[size_t(i)], uint16_t(kFirstRow + i), kColumn, kPictureAttr, kPad);
     for (const ColourItemInfo& info : kColourItemInfo) video::put_string(e, info.label, info.row, kItemLabelColumn, kBright);
     for (uint16_t k = 0; k < kColours; ++k) {
         video::put_string(e, kColourBlock, kBarRow, marker_column(k), uint8_t(k));

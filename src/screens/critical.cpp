@@ -6,7 +6,6 @@
 
 #include "mouse/driver_calls.h"
 #include "pc/machine.h"
-#include "screens/draw_line.h"
 #include "screens/pictures.h"
 #include "services/arena.h"
 #include "services/dos.h"
@@ -16,6 +15,7 @@
 #include "video/screen_save.h"
 #include "video/text_output.h"
 #include "video/video_memory.h"
+#include "viewer/draw_line.h"
 
 namespace orvex::screens {
 
@@ -137,7 +137,7 @@ uint16_t device_error_box(Engine& e) {
 
     copy_box_cells(e, save, CopyDirection::from_video);
     for (uint16_t k = 0; k < kDeviceErrorLines; ++k)
-        draw_line(e, device_error_picture[k], uint16_t(kBoxFirstRow + k), kBoxColumn, kBoxAttr, kBoxPad);
+        viewer::draw_line(e, device_error_picture[k], uint16_t(kBoxFirstRow + k), kBoxColumn, kBoxAttr, kBoxPad);
     video::set_attr_run(e, kLettersRow, kRetryLetterColumn, 1, kBlinkingLetterAttr);
     video::set_attr_run(e, kLettersRow, kCancelLetterColumn, 1, kBlinkingLetterAttr);
 

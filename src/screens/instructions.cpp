@@ -5,9 +5,9 @@
 
 #include <utility>
 
-#include "screens/draw_line.h"
 #include "screens/picture_text.h"
 #include "services/engine.h"
+#include "viewer/draw_line.h"
 
 namespace orvex::screens {
 
@@ -142,7 +142,7 @@ void draw_instruction_screen(Engine& e, uint16_t screen) {
     if (screen >= kInstructionsScreens) return;
     const uint8_t attr = uint8_t(e.g.database.colours.cursor_attr & video::kNoBlink);
     for (uint16_t i = 0; i < kInstructionsLines; ++i)
-        draw_line(e, instructions_pictures[screen][i], uint16_t(kFirstRow + i), kColumn, attr, kPad);
+        viewer::draw_line(e, instructions_pictures[screen][i], uint16_t(kFirstRow + i), kColumn, attr, kPad);
 }
 
 }  // namespace orvex::screens

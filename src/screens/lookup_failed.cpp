@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "screens/draw_line.h"
 #include "screens/pictures.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "services/strings.h"
 #include "video/text_output.h"
+#include "viewer/draw_line.h"
 
 namespace orvex::screens {
 
@@ -26,7 +26,7 @@ constexpr size_t kShownLetters = 26;
 void lookup_failed_box(Engine& e) {
     const database::ColourSet& c = e.g.database.colours;
     for (int i = 0; i < kLookupFailedLines; ++i)
-        draw_line(e, lookup_failed_picture[i], uint16_t(kTopRow + i), kColumn, c.cursor_attr, kPad);
+        viewer::draw_line(e, lookup_failed_picture[i], uint16_t(kTopRow + i), kColumn, c.cursor_attr, kPad);
 
     char* word = e.g.startup.options.lookup_word;
     word[kShownLetters] = 0;
@@ -42,7 +42,7 @@ void lookup_failed_box(Engine& e) {
     services::read_key(e);
 
     for (int i = 0; i < kLookupFailedLines; ++i)
-        draw_line(e, lookup_failed_picture[0], uint16_t(kTopRow + i), kColumn, c.text_attr, kPad);
+        viewer::draw_line(e, lookup_failed_picture[0], uint16_t(kTopRow + i), kColumn, c.text_attr, kPad);
 }
 
 }  // namespace orvex::screens

@@ -4,13 +4,13 @@
 
 #include "mouse/menu_input.h"
 #include "screens/colour_screen.h"
-#include "screens/draw_line.h"
 #include "screens/pictures.h"
 #include "screens/setup_save.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/adapter.h"
 #include "video/text_output.h"
+#include "viewer/draw_line.h"
 #include "viewer/window.h"
 
 namespace orvex::screens {
@@ -45,7 +45,7 @@ void draw_toggle(Engine& e, uint16_t line) {
 
 void draw_option_menu(Engine& e) {
     auto draw = [&](int line, uint16_t row) {
-        draw_line(e, option_menu_picture[line], row, kBoxColumn, kMenuAttr, kBoxPad);
+        viewer::draw_line(e, option_menu_picture[line], row, kBoxColumn, kMenuAttr, kBoxPad);
     };
     draw(kTopLine, kBoxTop);
     draw(kTitleLine, kBoxTop + 1);

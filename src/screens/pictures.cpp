@@ -1,6 +1,5 @@
 // The picture lines of pictures.h, in their stored run-length form. Box characters are code page
-// 437: single frames DAh C4h BFh B3h C3h B4h C0h D9h, double frames C9h CDh BBh BAh C8h BCh, the
-// viewer's frame D5h B8h C6h B5h D4h BEh.
+// 437: single frames DAh C4h BFh B3h C3h B4h C0h D9h, double frames C9h CDh BBh BAh C8h BCh.
 #include "screens/pictures.h"
 
 namespace orvex::screens {
@@ -9,22 +8,6 @@ namespace {
 // A picture line from a string literal; the literal's own NUL ends the line.
 inline PictureLine L(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
 }  // namespace
-
-const PictureLine manual_menu_picture[kManualMenuLines] = {
-    L("\xDA\x01\x28\xC4\xBF"),
-    L("\xB3\x01\x0A " "Manual Selection Menu" "\x01\x09 " "\xB3"),
-    L("\xC3\x01\x28\xC4\xB4"),
-    L("\xB3\x01\x28 " "\xB3"),
-    L("\xC0\x01\x28\xC4\xD9"),
-};
-
-const PictureLine single_manual_picture[kSingleManualLines] = {
-    L("\xDA\x01\x1D\xC4\xBF"),
-    L("\xB3" " Only one hypertext database " "\xB3"),
-    L("\xB3\x01\x0A " "was found." "\x01\x09 " "\xB3"),
-    L("\xB3" "  Press any key to continue. " "\xB3"),
-    L("\xC0\x01\x1D\xC4\xD9"),
-};
 
 const PictureLine option_menu_picture[kOptionMenuLines] = {
     L("\xDA\x01\x1C\xC4\xBF"),
@@ -64,13 +47,6 @@ const PictureLine device_error_picture[kDeviceErrorLines] = {
     L("\xBA" " Retry or Cancel?  (Press R or C) " "\xBA"),
     L("\xC8\x01\x22\xCD\xBC"),
     L("\x01\x24 "),
-};
-
-const PictureLine frame_picture[kFrameLines] = {
-    L("\xD5\x01\x4E\xCD\xB8"),
-    L("\xB3\x01\x4E " "\xB3"),
-    L("\xC6\x01\x4E\xCD\xB5"),
-    L("\xD4\x01\x4E\xCD\xBE"),
 };
 
 const PictureLine resident_active_notice[kNoticeLines] = {

@@ -7,19 +7,19 @@
 #include <array>
 #include <string_view>
 
+#include "database/decode_line.h"
 #include "database/loader.h"
+#include "database/page_record.h"
 #include "mouse/driver_calls.h"
-#include "screens/draw_line.h"
+#include "mouse/menu_input.h"
 #include "services/delay.h"
 #include "services/dos.h"
-#include "mouse/menu_input.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/adapter.h"
 #include "video/text_output.h"
-#include "viewer/decode_line.h"
+#include "viewer/draw_line.h"
 #include "viewer/page_display.h"
-#include "viewer/page_record.h"
 
 namespace orvex::screens {
 
@@ -107,9 +107,9 @@ void draw_title_page(Engine& e) {
     const viewer::PageState& p = e.g.viewer.page;
     const uint16_t rows = video::screen_rows(e);
     char line[viewer::kLineBufferSize];
-    uint16_t at = viewer::line_at(e, 0);
+    uint16_t at = database::line_at(e, 0);
     for (uint16_t i = 0; i < p.line_count && i < rows && at; ++i) {
-        at = uint16_t(at + viewer::decode_page_line(e, at, line));
+        at = uint16_t(at + database::decode_page_line(e, at, line));
         line[video::kScreenColumns] = 0;
         video::put_string(e, line, i, 0, e.g.database.colours.text_attr);
     }
@@ -138,8 +138,8 @@ uint16_t title_screen(Engine& e, uint16_t reading) {
     const bool loaded = database::load_page(e, kTitleTopic);
     if (loaded) draw_title_page(e);
     if (!(db.manual_flags & kFlagNoEngineLines)) {
-        draw_line(e, kEngineLines[0], kEngineLineRow, kEngineLineColumn, c.text_attr, 0);
-        draw_line(e, kEngineLines[1], kEngineLineRow + 1, kEngineLineColumn, c.text_attr, 0);
+        viewer::draw_line(e, kEngineLines[0], kEngineLineRow, kEngineLineColumn, c.text_attr, 0);
+        viewer::draw_line(e, kEngineLines[1], kEngineLineRow + 1, kEngineLineColumn, c.text_attr, 0);
     }
     if (loaded) paint_title_marks(e);
 

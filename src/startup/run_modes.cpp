@@ -7,15 +7,16 @@
 
 #include "database/lookup.h"
 #include "mouse/driver_calls.h"
-#include "screens/draw_line.h"
 #include "screens/lookup_failed.h"
 #include "screens/title_screen.h"
+#include "screens/viewer_screens.h"
 #include "services/arena.h"
 #include "services/dos.h"
 #include "services/engine.h"
 #include "startup/startup.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
+#include "viewer/draw_line.h"
 #include "viewer/history.h"
 #include "viewer/lookup_manuals.h"
 #include "viewer/view_loop.h"
@@ -36,7 +37,7 @@ uint16_t startup_save(const Engine& e) { return e.g.startup.startup_screen; }
 
 uint8_t saved_border(Engine& e) { return uint8_t(video::screen_save(e, startup_save(e)).border_attr); }
 
-void blank_row(Engine& e, uint16_t row) { screens::draw_line(e, kEmptyLine, row, 0, saved_border(e), kBlankRowPad); }
+void blank_row(Engine& e, uint16_t row) { viewer::draw_line(e, kEmptyLine, row, 0, saved_border(e), kBlankRowPad); }
 
 [[noreturn]] void not_built(Engine& e, std::string_view message) {
     mouse::mouse_reset_if_present(e);
@@ -97,7 +98,8 @@ void ordinary_run(Engine& e) {
 
 void viewer_run(Engine& e, int16_t start) {
     const StartOptions& o = e.g.startup.options;
-    const int16_t r = viewer::view_loop(e, start);
+    screens::ViewerScreens viewer_screens(e);
+    const int16_t r = viewer::view_loop(e, start, viewer_screens);
     mouse::mouse_reset_if_present(e);
 
     if (r == viewer::kCommandLeave) {

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "database/page_record.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/text_output.h"
 #include "viewer/page_display.h"
-#include "viewer/page_record.h"
 
 namespace orvex::viewer {
 
@@ -31,11 +31,11 @@ struct Nearest {
 
 Nearest nearest_on_line(const Engine& e, uint16_t q, int step) {
     const PageState& p = page(e);
-    const uint16_t line = link_line(e, q);
+    const uint16_t line = database::link_line(e, q);
     const int wanted = e.g.viewer.view.wanted_column;
     Nearest n{q, kFarAway, q};
-    for (int32_t r = q; r >= p.link_table && r <= p.last_link && link_line(e, uint16_t(r)) == line; r += step) {
-        const int d = std::abs(int(link_column(e, uint16_t(r))) - wanted);
+    for (int32_t r = q; r >= p.link_table && r <= p.last_link && database::link_line(e, uint16_t(r)) == line; r += step) {
+        const int d = std::abs(int(database::link_column(e, uint16_t(r))) - wanted);
         if (d < n.distance) {
             n.link = uint16_t(r);
             n.distance = d;
@@ -52,11 +52,11 @@ uint16_t link_across(Engine& e, uint16_t link, int direction) {
     const int step = direction * int(p.link_size);
     const uint16_t end = direction > 0 ? p.last_link : p.link_table;  // the table's far record
     if (direction > 0 ? link >= end : link <= end) return link;
-    const uint16_t line = link_line(e, link);
-    if (link_line(e, end) == line) return direction > 0 ? next_link(e, link) : previous_link(e, link);
+    const uint16_t line = database::link_line(e, link);
+    if (database::link_line(e, end) == line) return direction > 0 ? next_link(e, link) : previous_link(e, link);
 
     int32_t q = link;
-    while (link_line(e, uint16_t(q)) == line && q != end) q += step;
+    while (database::link_line(e, uint16_t(q)) == line && q != end) q += step;
     for (;;) {
         const Nearest n = nearest_on_line(e, uint16_t(q), step);
         if (n.distance == 0 || !p.column_search) return n.link;
@@ -75,7 +75,7 @@ uint16_t link_across(Engine& e, uint16_t link, int direction) {
 
 // c(x) of the key table: wanted_column follows x when x is visible.
 void aim_at(Engine& e, uint16_t link) {
-    if (link_visible(e, link)) e.g.viewer.view.wanted_column = link_column(e, link);
+    if (link_visible(e, link)) e.g.viewer.view.wanted_column = database::link_column(e, link);
 }
 
 void redraw_window(Engine& e) {
@@ -88,7 +88,7 @@ void redraw_window(Engine& e) {
 bool link_visible(const Engine& e, uint16_t link) {
     if (!link) return false;
     const ViewerGlobals& v = e.g.viewer;
-    return uint16_t(link_line(e, link) - uint16_t(v.view.first_line)) < v.window.text_rows;
+    return uint16_t(database::link_line(e, link) - uint16_t(v.view.first_line)) < v.window.text_rows;
 }
 
 uint16_t first_visible_link(const Engine& e) {
@@ -183,7 +183,7 @@ uint16_t move_cursor(Engine& e, int16_t key, uint16_t q) {
             redraw_window(e);
         }
         r = last_visible_link(e);
-        v.view.wanted_column = link_column(e, r);
+        v.view.wanted_column = database::link_column(e, r);
         break;
     case kKeyPgUp:
     case '9':
@@ -198,7 +198,7 @@ uint16_t move_cursor(Engine& e, int16_t key, uint16_t q) {
             redraw_window(e);
         }
         r = first_visible_link(e);
-        v.view.wanted_column = link_column(e, r);
+        v.view.wanted_column = database::link_column(e, r);
         break;
     default:
         beep(e);
@@ -207,7 +207,7 @@ uint16_t move_cursor(Engine& e, int16_t key, uint16_t q) {
     }
     if (!link_visible(e, r)) r = q;
     if (!link_visible(e, r)) r = 0;
-    if (p.column_search) v.view.wanted_column = link_column(e, r);
+    if (p.column_search) v.view.wanted_column = database::link_column(e, r);
     return r;
 }
 

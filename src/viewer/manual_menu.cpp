@@ -1,4 +1,4 @@
-// manual_menu, open_manual and open_manual_by_name. The box is manual_menu_picture (screens/pictures.h)
+// manual_menu, open_manual and open_manual_by_name. The box is manual_menu_picture (viewer/viewer_pictures.h)
 // from row 3, column 18; manual k stands on row 5 + k, the bar covers 40 cells from column 20 of its
 // row. The menu's hot-zone table is built on each call, one tracked zone per manual row.
 #include "viewer/manual_menu.h"
@@ -8,8 +8,6 @@
 
 #include "database/loader.h"
 #include "mouse/menu_input.h"
-#include "screens/draw_line.h"
-#include "screens/pictures.h"
 #include "services/engine.h"
 #include "services/files.h"
 #include "services/keyboard.h"
@@ -17,6 +15,7 @@
 #include "video/text_output.h"
 #include "viewer/history.h"
 #include "viewer/view_loop.h"
+#include "viewer/viewer_pictures.h"
 #include "viewer/window.h"
 
 namespace orvex::viewer {
@@ -47,7 +46,7 @@ constexpr uint16_t item_row(uint16_t k) { return uint16_t(kBoxTop + 2 + k); }
 void draw_box(Engine& e, uint16_t count) {
     const database::DatabaseGlobals& d = e.g.database;
     const uint8_t attr = d.colours.inverse_attr;
-    auto line = [&](int l, uint16_t row) { screens::draw_line(e, screens::manual_menu_picture[l], row, kBoxColumn, attr, kPad); };
+    auto line = [&](int l, uint16_t row) { draw_line(e, manual_menu_picture[l], row, kBoxColumn, attr, kPad); };
     line(kTop, kBoxTop);
     line(kTitle, kBoxTop + 1);
     line(kSeparator, kBoxTop + 2);
@@ -82,8 +81,8 @@ uint16_t manual_menu(Engine& e) {
 
     if (count <= 1) {
         auto notice = [&] {
-            for (int i = 0; i < screens::kSingleManualLines; ++i)
-                screens::draw_line(e, screens::single_manual_picture[i], uint16_t(kNoticeTop + i), kNoticeColumn,
+            for (int i = 0; i < kSingleManualLines; ++i)
+                draw_line(e, single_manual_picture[i], uint16_t(kNoticeTop + i), kNoticeColumn,
                                    c.text_attr, kPad);
         };
         notice();

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "database/decode_line.h"
+#include "database/page_record.h"
 #include "services/dos.h"
 #include "services/engine.h"
 #include "services/files.h"
-#include "viewer/decode_line.h"
-#include "viewer/page_record.h"
 
 namespace orvex::viewer {
 
@@ -89,7 +89,7 @@ uint16_t print_topic(Engine& e, uint16_t lines_per_page) {
     printer_write(e, page.page_title, true);
     printer_write(e, kAfterTitle, false);
 
-    uint16_t at = line_at(e, 0);
+    uint16_t at = database::line_at(e, 0);
     for (uint16_t i = 0; i < page.line_count; ++i) {
         if (i > 0 && lines_per_page && i % lines_per_page == 0) {
             printer_write(e, kNewPage, false);
@@ -99,7 +99,7 @@ uint16_t print_topic(Engine& e, uint16_t lines_per_page) {
             printer_write(e, line, true);
             printer_write(e, kAfterTitle, false);
         }
-        at = uint16_t(at + decode_page_line(e, at, line));
+        at = uint16_t(at + database::decode_page_line(e, at, line));
         if (printer_write(e, line, true)) return 0;
         printer_write(e, kLineEnd, false);
     }

@@ -1,14 +1,13 @@
 // run_page: the hyperlink cursor's highlight, the page's keys, and leaving the page through the
 // history.
+#include "database/page_record.h"
 #include "mouse/viewer_input.h"
-#include "screens/about.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/text_output.h"
 #include "viewer/cursor.h"
 #include "viewer/history.h"
 #include "viewer/page_display.h"
-#include "viewer/page_record.h"
 #include "viewer/print.h"
 #include "viewer/view_loop.h"
 #include "viewer/window.h"
@@ -24,8 +23,8 @@ constexpr KeyCode kKeyF3 = -61, kKeyF4 = -62, kKeyF5 = -63, kKeyF7 = -65, kKeyF8
 void paint_cursor(Engine& e, uint16_t link, uint8_t attr) {
     if (!link || !link_visible(e, link)) return;
     const ViewerGlobals& v = e.g.viewer;
-    const uint16_t row = uint16_t(v.window.text_top + link_line(e, link) - v.view.first_line);
-    video::set_attr_run(e, row, link_column(e, link), uint16_t(link_width(e, link) + 2), attr);
+    const uint16_t row = uint16_t(v.window.text_top + database::link_line(e, link) - v.view.first_line);
+    video::set_attr_run(e, row, database::link_column(e, link), uint16_t(database::link_width(e, link) + 2), attr);
 }
 
 // first_line from a history entry, pulled back when the window has grown since so that the window
@@ -39,9 +38,9 @@ uint16_t fit_first_line(const Engine& e, int first) {
 // The zoom rectangle of a link: one row above and below it, from its column to its last cell.
 video::Rect zoom_rect(const Engine& e, uint16_t link) {
     const ViewerGlobals& v = e.g.viewer;
-    const int s = v.window.text_top + int(link_line(e, link)) - v.view.first_line;
-    const int c = link_column(e, link);
-    return {uint8_t(c), uint8_t(s - 1), uint8_t(c + link_width(e, link) + 1), uint8_t(s + 1)};
+    const int s = v.window.text_top + int(database::link_line(e, link)) - v.view.first_line;
+    const int c = database::link_column(e, link);
+    return {uint8_t(c), uint8_t(s - 1), uint8_t(c + database::link_width(e, link) + 1), uint8_t(s + 1)};
 }
 
 bool resident_run(const Engine& e) {
@@ -72,7 +71,7 @@ public:
         return link_visible(e_, next) ? next : 0;
     }
     mouse::LinkPlace link_place(uint16_t link) override {
-        return {link_line(e_, link), link_column(e_, link), link_width(e_, link)};
+        return {database::link_line(e_, link), database::link_column(e_, link), database::link_width(e_, link)};
     }
 
 private:
@@ -81,7 +80,7 @@ private:
 
 }  // namespace
 
-int16_t run_page(Engine& e, int16_t t) {
+int16_t run_page(Engine& e, int16_t t, ViewerScreens& screens) {
     ViewerGlobals& v = e.g.viewer;
     ViewState& view = v.view;
     const uint16_t topic_count = e.g.database.db.topic_count;
@@ -96,7 +95,7 @@ int16_t run_page(Engine& e, int16_t t) {
     } else {
         cursor = first_visible_link(e);
     }
-    view.wanted_column = link_column(e, cursor);
+    view.wanted_column = database::link_column(e, cursor);
 
     auto leave = [&](int16_t result, Transition transition = Transition::none()) {
         history_push(e, t, cursor, view.first_line, transition);
@@ -154,7 +153,7 @@ int16_t run_page(Engine& e, int16_t t) {
         case kKeyF7:
             return leave(kCommandOptions);
         case kKeyF8:
-            screens::about_box(e);
+            screens.about_box();
             draw_frame(e);
             draw_page(e);
             break;
@@ -171,7 +170,7 @@ int16_t run_page(Engine& e, int16_t t) {
             return go_back(e);
         case kKeyEnter: {
             if (!cursor) break;
-            const int16_t target = link_target(e, cursor);
+            const int16_t target = database::link_target(e, cursor);
             if (target == t) break;
             if (target == kCommandPrevious) return previous_page();
             if (target == kCommandNext) return next_page();

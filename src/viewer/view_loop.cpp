@@ -2,8 +2,6 @@
 #include "viewer/view_loop.h"
 
 #include "database/loader.h"
-#include "screens/function_menu.h"
-#include "screens/option_menu.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "video/effects.h"
@@ -47,7 +45,7 @@ void play_transition(Engine& e, const uint8_t transition[4]) {
 
 }  // namespace
 
-int16_t view_loop(Engine& e, int16_t c) {
+int16_t view_loop(Engine& e, int16_t c, ViewerScreens& screens) {
     ViewerGlobals& v = e.g.viewer;
     // The screen may have changed its rows since the window was laid out (before a title screen).
     if (window_out_of_date(e)) set_window_mode(e, v.window.window_mode);
@@ -58,7 +56,7 @@ int16_t view_loop(Engine& e, int16_t c) {
             c = go_back(e);
         }
         if (c == kCommandFunctions) {
-            screens::function_menu(e);
+            screens.function_menu();
             c = return_to_page(e);
         }
         if (c == kCommandLeave || c == kCommandExit) return c;
@@ -71,7 +69,7 @@ int16_t view_loop(Engine& e, int16_t c) {
             }
         }
         if (c == kCommandOptions) {
-            screens::option_menu(e);
+            screens.option_menu();
             c = return_to_page(e);
             if ((e.g.database.colours.border_attr & kBorderBackground) == 0 && e.g.video.current_save)
                 video::screen_save(e, e.g.video.current_save).border_attr = video::kBlackBorder;
@@ -96,7 +94,7 @@ int16_t view_loop(Engine& e, int16_t c) {
         }
         play_transition(e, transition);
         draw_page(e);
-        c = run_page(e, c);
+        c = run_page(e, c, screens);
     }
 }
 

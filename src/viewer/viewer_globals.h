@@ -6,10 +6,11 @@
 
 #include <cstdint>
 
+#include "database/database_globals.h"
+
 namespace orvex::viewer {
 
-// Display buffers that hold one decoded line: 99 characters and a NUL.
-constexpr uint16_t kLineBufferSize = 100;
+using database::kLineBufferSize;  // a decoded line and its NUL (database/decode_line.h)
 constexpr uint16_t kTitleWidth = 78;    // the title row inside the frame
 constexpr uint16_t kTextWidth = 78;     // columns 1-78 of the page window
 constexpr int kHistorySize = 8;

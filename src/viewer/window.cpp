@@ -1,17 +1,16 @@
-// The window's layout, frame and marks. The frame lines are the frame picture (screens/pictures.h).
+// The window's layout, frame and marks. The frame lines are the frame picture (viewer/viewer_pictures.h).
 #include "viewer/window.h"
 
 #include <cstring>
 
+#include "database/page_record.h"
 #include "mouse/driver_calls.h"
-#include "screens/draw_line.h"
-#include "screens/pictures.h"
 #include "services/engine.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
 #include "video/text_output.h"
 #include "viewer/page_display.h"
-#include "viewer/page_record.h"
+#include "viewer/viewer_pictures.h"
 
 namespace orvex::viewer {
 
@@ -39,7 +38,7 @@ constexpr char kPrinting[] = " Printing ";
 constexpr char kPrintingErased[] = "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD";
 
 void draw_frame_line(Engine& e, int line, uint16_t row, uint8_t attr) {
-    screens::draw_line(e, screens::frame_picture[line], row, 0, attr, 0);
+    draw_line(e, frame_picture[line], row, 0, attr, 0);
 }
 
 // The saved screen in force (start-up or pop-up), or 0.
@@ -79,13 +78,13 @@ bool window_out_of_date(Engine& e) { return video::screen_rows(e) != e.g.viewer.
 void relayout_window(Engine& e) {
     ViewerGlobals& v = e.g.viewer;
     set_window_mode(e, v.window.window_mode);
-    update_more_than_window(e);
+    database::update_more_than_window(e);
     int first = v.view.first_line;
     const int rows = v.window.text_rows;
     if (int(v.page.line_count) - first < rows) first = int(v.page.line_count) - rows;
     if (first < 0) first = 0;
     if (v.view.cursor) {
-        const int line = link_line(e, v.view.cursor);
+        const int line = database::link_line(e, v.view.cursor);
         if (line >= first + rows) first = line - rows + 1;
         if (line < first) first = line;
     }
@@ -100,7 +99,7 @@ void toggle_window(Engine& e) {
     set_window_mode(e, uint16_t(w.window_mode + 1));
     if (w.window_mode == kWindowFull) e.g.viewer.view.first_line = 0;
     uncover_saved_rows(e);
-    update_more_than_window(e);
+    database::update_more_than_window(e);
     draw_frame(e);
     draw_page(e);
 }
@@ -116,14 +115,14 @@ void draw_frame(Engine& e) {
         video::set_border(e, uint8_t(video::screen_save(e, save).border_attr));
     video::clear_text_window(e);
 
-    draw_frame_line(e, screens::kFrameTop, w.frame_top, c.text_attr);
-    draw_frame_line(e, screens::kFrameTitle, uint16_t(w.frame_top + 1), c.text_attr);
-    draw_frame_line(e, screens::kFrameSeparator, uint16_t(w.frame_top + 2), c.text_attr);
+    draw_frame_line(e, kFrameTop, w.frame_top, c.text_attr);
+    draw_frame_line(e, kFrameTitle, uint16_t(w.frame_top + 1), c.text_attr);
+    draw_frame_line(e, kFrameSeparator, uint16_t(w.frame_top + 2), c.text_attr);
     for (uint16_t row = w.text_top; row < w.frame_bottom; ++row) {
         video::put_cell(e, kVerticalBar, row, 0, c.text_attr);
         video::put_cell(e, kVerticalBar, row, kLastColumn, c.text_attr);
     }
-    draw_frame_line(e, screens::kFrameBottom, w.frame_bottom, c.text_attr);
+    draw_frame_line(e, kFrameBottom, w.frame_bottom, c.text_attr);
 
     video::put_string(e, kStatusLabels, w.frame_top, kLabelColumn, c.text_attr);
     for (const KeyPart& k : kKeyParts) video::set_attr_run(e, w.frame_top, k.column, k.count, c.inverse_attr);

@@ -2,11 +2,12 @@
 // texts the boxes show, draw_line pads and places them, and the framed notices expand for DOS.
 #include <string>
 
+#include "database/decode_line.h"
 #include "prims_fixture.h"
-#include "screens/draw_line.h"
 #include "screens/pictures.h"
 #include "video/adapter.h"
-#include "viewer/decode_line.h"
+#include "viewer/draw_line.h"
+#include "viewer/viewer_pictures.h"
 
 namespace orvex::test {
 namespace {
@@ -15,7 +16,7 @@ using screens::PictureLine;
 
 std::string expand(Prims& p, PictureLine line) {
     char out[viewer::kLineBufferSize];
-    viewer::decode_line(p.e(), line, out);
+    database::decode_line(p.e(), line, out);
     return out;
 }
 
@@ -25,13 +26,13 @@ TEST(Pictures, EveryLineHasItsPicturesWidth) {
         const PictureLine* lines;
         int count, width;
     } cases[] = {
-        {"manual_menu_picture", screens::manual_menu_picture, screens::kManualMenuLines, screens::kManualMenuWidth},
-        {"single_manual_picture", screens::single_manual_picture, screens::kSingleManualLines, screens::kSingleManualWidth},
+        {"manual_menu_picture", viewer::manual_menu_picture, viewer::kManualMenuLines, viewer::kManualMenuWidth},
+        {"single_manual_picture", viewer::single_manual_picture, viewer::kSingleManualLines, viewer::kSingleManualWidth},
         {"option_menu_picture", screens::option_menu_picture, screens::kOptionMenuLines, screens::kOptionMenuWidth},
         {"file_error_picture", screens::file_error_picture, screens::kFileErrorLines, screens::kFileErrorWidth},
         {"lookup_failed_picture", screens::lookup_failed_picture, screens::kLookupFailedLines, screens::kLookupFailedWidth},
         {"device_error_picture", screens::device_error_picture, screens::kDeviceErrorLines, screens::kDeviceErrorWidth},
-        {"frame_picture", screens::frame_picture, screens::kFrameLines, screens::kFrameWidth},
+        {"frame_picture", viewer::frame_picture, viewer::kFrameLines, viewer::kFrameWidth},
     };
     Prims p;
     for (const Case& c : cases)
@@ -57,9 +58,9 @@ TEST(Pictures, Texts) {
         PictureLine line;
         std::string text;
     } cases[] = {
-        {screens::manual_menu_picture[0], "\xDA" + run(40, '\xC4') + "\xBF"},
-        {screens::manual_menu_picture[1], "\xB3" + run(10, ' ') + "Manual Selection Menu" + run(9, ' ') + "\xB3"},
-        {screens::single_manual_picture[2], "\xB3" + run(10, ' ') + "was found." + run(9, ' ') + "\xB3"},
+        {viewer::manual_menu_picture[0], "\xDA" + run(40, '\xC4') + "\xBF"},
+        {viewer::manual_menu_picture[1], "\xB3" + run(10, ' ') + "Manual Selection Menu" + run(9, ' ') + "\xB3"},
+        {viewer::single_manual_picture[2], "\xB3" + run(10, ' ') + "was found." + run(9, ' ') + "\xB3"},
         {screens::option_menu_picture[1], "\xB3" + run(9, ' ') + "Option Menu" + run(8, ' ') + "\xB3"},
         {screens::file_error_picture[1], "\xC9\xCD Error " + run(40, '\xCD') + "\xBB"},
         {screens::file_error_picture[2], "\xBA" + run(11, ' ') + "Problem accessing file." + run(14, ' ') + "\xBA"},
@@ -67,7 +68,7 @@ TEST(Pictures, Texts) {
         {screens::lookup_failed_picture[1], "\xDA\xC4 Error " + run(22, '\xC4') + "\xBF"},
         {screens::lookup_failed_picture[2], "\xB3" + run(7, ' ') + "Unable to locate" + run(7, ' ') + "\xB3"},
         {screens::device_error_picture[4], "\xBA OR Cancel the operation" + run(6, ' ') + "[C] \xBA"},
-        {screens::frame_picture[screens::kFrameTop], "\xD5" + run(78, '\xCD') + "\xB8"},
+        {viewer::frame_picture[viewer::kFrameTop], "\xD5" + run(78, '\xCD') + "\xB8"},
     };
     for (const Case& c : cases) EXPECT_EQ(expand(p, c.line), c.text);
 }
@@ -76,15 +77,15 @@ TEST(Pictures, FramedNotices) {
     Prims p;
     char out[screens::kNoticeBufferSize];
     const std::string bar46(46, char(0xCD)), bar39(39, char(0xCD));
-    screens::expand_lines(p.e(), screens::resident_active_notice, screens::kNoticeLines, out, sizeof out);
+    viewer::expand_lines(p.e(), screens::resident_active_notice, screens::kNoticeLines, out, sizeof out);
     EXPECT_EQ(std::string(out), "\r\xC9" + bar46 + "\xBB\r\n\xBA The RAM-resident Orvex Engine is now active. \xBA\r\n\xC8" +
                                     bar46 + "\xBC\r\n");
-    screens::expand_lines(p.e(), screens::resident_removed_notice, screens::kNoticeLines, out, sizeof out);
+    viewer::expand_lines(p.e(), screens::resident_removed_notice, screens::kNoticeLines, out, sizeof out);
     EXPECT_EQ(std::string(out),
               "\r\xC9" + bar39 + "\xBB\r\n\xBA The Orvex Engine is removed from RAM. \xBA\r\n\xC8" + bar39 + "\xBC\r\n");
     // A buffer too small keeps its NUL and drops the rest.
     char small[10];
-    EXPECT_EQ(screens::expand_lines(p.e(), screens::resident_active_notice, screens::kNoticeLines, small, sizeof small), 9u);
+    EXPECT_EQ(viewer::expand_lines(p.e(), screens::resident_active_notice, screens::kNoticeLines, small, sizeof small), 9u);
     EXPECT_EQ(small[9], 0);
 }
 
@@ -104,7 +105,7 @@ struct DrawLine : ::testing::Test {
 
 TEST_F(DrawLine, FiftySpacesWithPadTwoAreFiftyFourCells) {
     static const uint8_t line[] = {0x01, 50, ' ', 0};
-    screens::draw_line(p.e(), line, 4, 10, 0x70, 2);
+    viewer::draw_line(p.e(), line, 4, 10, 0x70, 2);
     EXPECT_EQ(blanks(4, 0x70), 54);
     EXPECT_EQ(p.ch(4, 9), '.');
     EXPECT_EQ(p.ch(4, 10), ' ');
@@ -114,14 +115,14 @@ TEST_F(DrawLine, FiftySpacesWithPadTwoAreFiftyFourCells) {
 
 TEST_F(DrawLine, EmptyLineWithPadFortyBlanksOneRow) {
     static const uint8_t line[] = {0};
-    screens::draw_line(p.e(), line, 7, 0, 0x1F, 40);
+    viewer::draw_line(p.e(), line, 7, 0, 0x1F, 40);
     EXPECT_EQ(blanks(7, 0x1F), 80);
     EXPECT_EQ(p.ch(6, 79), '.');
     EXPECT_EQ(p.ch(8, 0), '.');
 }
 
 TEST_F(DrawLine, FirstCharacterAfterThePad) {
-    screens::draw_line(p.e(), screens::single_manual_picture[1], 9, 24, 0x07, 1);
+    viewer::draw_line(p.e(), viewer::single_manual_picture[1], 9, 24, 0x07, 1);
     EXPECT_EQ(p.ch(9, 24), ' ');
     EXPECT_EQ(p.ch(9, 25), 0xB3);
     EXPECT_EQ(p.ch(9, 27), 'O');
@@ -132,7 +133,7 @@ TEST_F(DrawLine, FirstCharacterAfterThePad) {
 
 TEST_F(DrawLine, LongRunStopsAtTheBuffer) {
     static const uint8_t line[] = {0x01, 255, '#', 0};
-    screens::draw_line(p.e(), line, 0, 0, 0x07, 0);
+    viewer::draw_line(p.e(), line, 0, 0, 0x07, 0);
     int hashes = 0;
     for (int i = 0; i < 3 * 80; ++i) hashes += p.ch(i / 80, i % 80) == '#';
     EXPECT_EQ(hashes, 99);
@@ -142,9 +143,9 @@ TEST_F(DrawLine, LongRunStopsAtTheBuffer) {
 TEST_F(DrawLine, OptionMenuAsItsOwnerDrawsIt) {
     const PictureLine* pic = screens::option_menu_picture;
     const int rows[] = {3, 4, 5};
-    for (int i = 0; i < 3; ++i) screens::draw_line(p.e(), pic[i], uint16_t(rows[i]), 23, 0x70, 1);
-    for (int r = 6; r <= 16; ++r) screens::draw_line(p.e(), pic[3], uint16_t(r), 23, 0x70, 1);
-    screens::draw_line(p.e(), pic[4], 17, 23, 0x70, 1);
+    for (int i = 0; i < 3; ++i) viewer::draw_line(p.e(), pic[i], uint16_t(rows[i]), 23, 0x70, 1);
+    for (int r = 6; r <= 16; ++r) viewer::draw_line(p.e(), pic[3], uint16_t(r), 23, 0x70, 1);
+    viewer::draw_line(p.e(), pic[4], 17, 23, 0x70, 1);
     for (int r = 0; r < 25; ++r)
         for (int c = 0; c < 80; ++c) {
             const bool in_box = r >= 3 && r <= 17 && c >= 23 && c <= 54;

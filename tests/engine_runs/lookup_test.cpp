@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "database/lookup.h"
+#include "database/page_record.h"
 #include "manuals.h"
 #include "runs_fixture.h"
 #include "services/arena.h"
 #include "video/adapter.h"
 #include "video/screen_save.h"
 #include "video/text_output.h"
-#include "viewer/page_record.h"
+#include "viewer/lookup_manuals.h"
 
 namespace orvex::test {
 namespace {
@@ -68,7 +68,7 @@ TEST(Lookup, TheWordUnderTheSavedCursor) {
             video::set_cursor(e, 5, uint16_t(c.column));
             video::save_screen(e, save);
             e.g.viewer.history_depth = 0;
-            const int16_t t = database::word_at_cursor(e);
+            const int16_t t = viewer::word_at_cursor(e);
             got.emplace_back(e.g.startup.options.lookup_word, t);
         }
     }), 0);
@@ -97,7 +97,7 @@ TEST(Lookup, TheFirstEntryThatStartsWithTheWord) {
             char word[32];
             std::strcpy(word, c.word);
             e.g.viewer.history_depth = 0;
-            topics.push_back(database::lookup_topic(e, word));
+            topics.push_back(viewer::lookup_topic(e, word));
             pushed.push_back(e.g.viewer.history_depth);
         }
     }), 0);
@@ -130,10 +130,10 @@ TEST(Lookup, TheIndexIsRecordedScrolledToShowTheEntry) {
             char word[32];
             std::strcpy(word, c.word);
             e.g.viewer.history_depth = 0;
-            ASSERT_EQ(database::lookup_topic(e, word), 2);
+            ASSERT_EQ(viewer::lookup_topic(e, word), 2);
             ASSERT_EQ(e.g.viewer.history_depth, 1);
             entry = e.g.viewer.history[0];
-            line = viewer::link_line(e, uint16_t(e.g.viewer.page.page_buffer + entry.cursor));
+            line = database::link_line(e, uint16_t(e.g.viewer.page.page_buffer + entry.cursor));
         }), 0);
         EXPECT_EQ(entry.topic, 1);
         EXPECT_EQ(entry.first_line, c.first_line);

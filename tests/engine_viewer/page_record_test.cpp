@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "database/decode_line.h"
+#include "database/page_record.h"
 #include "services/dos.h"
-#include "viewer/decode_line.h"
-#include "viewer/page_record.h"
 #include "viewer_fixture.h"
 
 namespace orvex::viewer {
@@ -55,7 +55,7 @@ TEST(DecodeLine, CodesTable) {
     r.run("", [&](Engine& e) {
         for (const DecodeCase& c : cases) {
             char out[kLineBufferSize];
-            const uint16_t n = decode_line(e, c.line.data(), c.line.data() + c.line.size(), out);
+            const uint16_t n = database::decode_line(e, c.line.data(), c.line.data() + c.line.size(), out);
             EXPECT_EQ(std::string(out), c.shown) << c.what;
             EXPECT_EQ(n, c.consumed) << c.what;
         }
@@ -99,7 +99,7 @@ TEST(DecodeLine, NeverReadsPastTheRecordNorWritesPastItsBuffer) {
             std::vector<uint8_t> bytes(c.line.begin(), c.line.begin() + ptrdiff_t(c.limit));
             char out[kLineBufferSize + 8];
             std::memset(out, 0x5A, sizeof out);
-            const uint16_t n = decode_line(e, bytes.data(), bytes.data() + bytes.size(), out);
+            const uint16_t n = database::decode_line(e, bytes.data(), bytes.data() + bytes.size(), out);
             EXPECT_EQ(std::string(out), c.shown) << c.what;
             EXPECT_EQ(n, c.consumed) << c.what;
             for (size_t i = kLineBufferSize; i < sizeof out; ++i) EXPECT_EQ(out[i], 0x5A) << c.what << " canary " << i;
@@ -119,10 +119,10 @@ TEST(DecodeLine, AWordAtTheEndOfTheHeaderStopsThere) {
         db.dictionary[2] = uint16_t(header_end - 1);
         const Bytes line{0x02, 2, 0x02, 1, 0};
         char out[kLineBufferSize];
-        EXPECT_EQ(decode_line(e, line.data(), line.data() + line.size(), out), 5);
+        EXPECT_EQ(database::decode_line(e, line.data(), line.data() + line.size(), out), 5);
         EXPECT_EQ(std::string(out), "qapple");
         db.dictionary[2] = header_end;
-        decode_line(e, line.data(), line.data() + line.size(), out);
+        database::decode_line(e, line.data(), line.data() + line.size(), out);
         EXPECT_EQ(std::string(out), "apple");
     });
     EXPECT_EQ(r.status, 0) << r.err;
@@ -163,8 +163,8 @@ TEST(PageRecord, ParsesCompiledPages) {
         EXPECT_EQ(p.line_count, 0);
         EXPECT_FALSE(p.has_hilites);
         EXPECT_EQ(std::string(p.page_title), std::string(34, ' ') + "Main Menu" + std::string(35, ' '));
-        EXPECT_EQ(line_at(e, 0), p.first_text_line);
-        EXPECT_EQ(line_at(e, 1), 0);
+        EXPECT_EQ(database::line_at(e, 0), p.first_text_line);
+        EXPECT_EQ(database::line_at(e, 1), 0);
 
         ASSERT_EQ(database::load_page(e, 3), 1);
         EXPECT_EQ(p.link_count, 3);
@@ -173,26 +173,26 @@ TEST(PageRecord, ParsesCompiledPages) {
         EXPECT_EQ(p.line_count, 3);
         EXPECT_TRUE(p.more_than_window);
         EXPECT_FALSE(p.column_search);
-        EXPECT_EQ(link_target(e, p.link_table), 2);
-        EXPECT_EQ(link_target(e, uint16_t(p.link_table + 4)), -4);
-        EXPECT_EQ(link_target(e, p.last_link), -3);
-        EXPECT_EQ(link_column(e, uint16_t(p.link_table + 4)), 9);
-        EXPECT_EQ(link_width(e, uint16_t(p.link_table + 4)), 2);
-        EXPECT_EQ(link_line(e, p.last_link), 2);
-        EXPECT_EQ(link_target(e, 0), 0);
+        EXPECT_EQ(database::link_target(e, p.link_table), 2);
+        EXPECT_EQ(database::link_target(e, uint16_t(p.link_table + 4)), -4);
+        EXPECT_EQ(database::link_target(e, p.last_link), -3);
+        EXPECT_EQ(database::link_column(e, uint16_t(p.link_table + 4)), 9);
+        EXPECT_EQ(database::link_width(e, uint16_t(p.link_table + 4)), 2);
+        EXPECT_EQ(database::link_line(e, p.last_link), 2);
+        EXPECT_EQ(database::link_target(e, 0), 0);
         char out[kLineBufferSize];
-        decode_page_line(e, line_at(e, 2), out);
+        database::decode_page_line(e, database::line_at(e, 2), out);
         EXPECT_EQ(std::string(out), " three");
-        EXPECT_NE(line_at(e, 3), 0);
-        EXPECT_EQ(*e.at(uint16_t(line_at(e, 3) - 1)), 0);  // just after the last line's 00h
-        EXPECT_EQ(line_at(e, 4), 0);
+        EXPECT_NE(database::line_at(e, 3), 0);
+        EXPECT_EQ(*e.at(uint16_t(database::line_at(e, 3) - 1)), 0);  // just after the last line's 00h
+        EXPECT_EQ(database::line_at(e, 4), 0);
 
         ASSERT_EQ(database::load_page(e, 4), 1);
         EXPECT_TRUE(p.has_hilites);
         EXPECT_EQ(p.hilite_count, 0);
         EXPECT_EQ(p.line_count, 1);
         EXPECT_FALSE(p.more_than_window);
-        decode_page_line(e, p.first_text_line, out);
+        database::decode_page_line(e, p.first_text_line, out);
         EXPECT_EQ(std::string(out), " text");
 
         ASSERT_EQ(database::load_page(e, 5), 1);
@@ -206,12 +206,12 @@ TEST(PageRecord, ParsesCompiledPages) {
 
         ASSERT_EQ(database::load_page(e, 7), 1);
         const uint16_t l0 = p.first_text_line;
-        const uint16_t n0 = decode_page_line(e, l0, out);
+        const uint16_t n0 = database::decode_page_line(e, l0, out);
         EXPECT_EQ(std::string(out), "abc");
-        EXPECT_EQ(l0 + n0, line_at(e, 1));
-        decode_page_line(e, uint16_t(l0 + n0), out);
+        EXPECT_EQ(l0 + n0, database::line_at(e, 1));
+        database::decode_page_line(e, uint16_t(l0 + n0), out);
         EXPECT_EQ(std::string(out), "ghi");
-        decode_page_line(e, line_at(e, 2), out);
+        database::decode_page_line(e, database::line_at(e, 2), out);
         EXPECT_EQ(std::string(out), "\x01x");
 
         EXPECT_EQ(database::load_page(e, 8), 0);  // topic_count
@@ -232,7 +232,7 @@ TEST(PageRecord, NarrowTargets251And252) {
         const PageState& p = e.g.viewer.page;
         const std::vector<int> want{251, -4, -1, -2};
         for (size_t i = 0; i < want.size(); ++i)
-            EXPECT_EQ(link_target(e, uint16_t(p.link_table + i * 4)), want[i]) << i;
+            EXPECT_EQ(database::link_target(e, uint16_t(p.link_table + i * 4)), want[i]) << i;
         EXPECT_EQ(*e.at(uint16_t(p.link_table + 4 + 3)), 252);
         ASSERT_EQ(database::load_page(e, 251), 1);
     });
@@ -250,22 +250,22 @@ TEST(PageRecord, WideTargetsAndALinkOnLine1023) {
         const PageState& p = e.g.viewer.page;
         ASSERT_EQ(database::load_page(e, 2), 1);
         EXPECT_EQ(p.link_size, 5);
-        EXPECT_EQ(link_target(e, p.link_table), -3);
+        EXPECT_EQ(database::link_target(e, p.link_table), -3);
         EXPECT_EQ(*e.at(uint16_t(p.link_table + 3)), 0xFD);
         EXPECT_EQ(*e.at(uint16_t(p.link_table + 4)), 0xFF);
-        EXPECT_EQ(link_target(e, p.last_link), -8);
+        EXPECT_EQ(database::link_target(e, p.last_link), -8);
 
         ASSERT_EQ(database::load_page(e, 3), 1);
         EXPECT_EQ(p.line_count, 1024);
-        EXPECT_EQ(link_line(e, p.link_table), 1023);
+        EXPECT_EQ(database::link_line(e, p.link_table), 1023);
         EXPECT_EQ(*e.at(uint16_t(p.link_table + 1)), 0xFF);
         EXPECT_EQ(*e.at(uint16_t(p.link_table + 2)) & 0xC0, 0xC0);
-        EXPECT_EQ(link_column(e, p.link_table), 1);
-        EXPECT_EQ(link_width(e, p.link_table), 2);
+        EXPECT_EQ(database::link_column(e, p.link_table), 1);
+        EXPECT_EQ(database::link_width(e, p.link_table), 2);
         char out[kLineBufferSize];
-        decode_page_line(e, line_at(e, 1023), out);
+        database::decode_page_line(e, database::line_at(e, 1023), out);
         EXPECT_EQ(std::string(out), " line 1023");
-        EXPECT_EQ(line_at(e, 1024), p.page_end);
+        EXPECT_EQ(database::line_at(e, 1024), p.page_end);
     });
     EXPECT_EQ(r.status, 0) << r.err;
 }

@@ -8,6 +8,7 @@
 
 #include "database/loader.h"
 #include "mouse/driver_calls.h"
+#include "screens/viewer_screens.h"
 #include "services/arena.h"
 #include "services/engine.h"
 #include "video/adapter.h"
@@ -62,7 +63,8 @@ inline int16_t start_viewer(Engine& e, const ViewerStart& s = {}) {
     e.g.startup.options.stay_resident = s.resident;
     e.g.startup.options.exit_after_lookup = s.exit_after_lookup;
     video::hide_cursor(e);
-    return viewer::view_loop(e, s.topic);
+    screens::ViewerScreens viewer_screens(e);
+    return viewer::view_loop(e, s.topic, viewer_screens);
 }
 
 }  // namespace orvex::test

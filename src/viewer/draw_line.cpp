@@ -1,11 +1,11 @@
-// draw_line and expand_lines, both on the line decoder that page text uses (viewer/decode_line.h).
-#include "screens/draw_line.h"
+// draw_line and expand_lines, both on the line decoder that page text uses (database/decode_line.h).
+#include "viewer/draw_line.h"
 
+#include "database/decode_line.h"
 #include "services/engine.h"
 #include "video/text_output.h"
-#include "viewer/decode_line.h"
 
-namespace orvex::screens {
+namespace orvex::viewer {
 
 namespace {
 constexpr size_t kMaxDrawn = kDrawBufferSize - 1;
@@ -13,7 +13,7 @@ constexpr size_t kMaxDrawn = kDrawBufferSize - 1;
 
 void draw_line(Engine& e, const uint8_t* line, uint16_t row, uint16_t column, uint8_t attr, uint16_t pad) {
     char expanded[viewer::kLineBufferSize];
-    viewer::decode_line(e, line, expanded);
+    database::decode_line(e, line, expanded);
     char buffer[kDrawBufferSize];
     size_t n = 0;
     for (uint16_t i = 0; i < pad && n < kMaxDrawn; ++i) buffer[n++] = ' ';
@@ -28,11 +28,11 @@ size_t expand_lines(const Engine& e, const uint8_t* const* lines, int count, cha
     if (capacity == 0) return 0;
     for (int i = 0; i < count; ++i) {
         char expanded[viewer::kLineBufferSize];
-        viewer::decode_line(e, lines[i], expanded);
+        database::decode_line(e, lines[i], expanded);
         for (const char* p = expanded; *p && n + 1 < capacity; ++p) out[n++] = *p;
     }
     out[n] = 0;
     return n;
 }
 
-}  // namespace orvex::screens
+}  // namespace orvex::viewer

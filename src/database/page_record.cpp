@@ -1,15 +1,15 @@
 // Parsing a page record in place, walking its text lines and reading its link records.
-#include "viewer/page_record.h"
+#include "database/page_record.h"
 
 #include <cstring>
 
+#include "database/decode_line.h"
 #include "services/dos.h"
 #include "services/engine.h"
 #include "services/keyboard.h"
 #include "services/strings.h"
-#include "viewer/decode_line.h"
 
-namespace orvex::viewer {
+namespace orvex::database {
 
 namespace {
 
@@ -41,8 +41,8 @@ uint32_t line_length(const uint8_t* r, uint32_t at, uint32_t size) {
 }  // namespace
 
 uint16_t parse_page(Engine& e, uint16_t record_length) {
-    PageState& p = e.g.viewer.page;
-    const database::DatabaseState& db = e.g.database.db;
+    viewer::PageState& p = e.g.viewer.page;
+    const DatabaseState& db = e.g.database.db;
     const uint16_t start = db.page_buffer;
     const uint8_t* r = e.at(start);
     const bool wide = db.wide;
@@ -57,11 +57,11 @@ uint16_t parse_page(Engine& e, uint16_t record_length) {
         return true;
     };
 
-    if (size < 1 || (r[0] != database::kPageKindPlain && r[0] != database::kPageKindHilites)) return report_format_error(e);
+    if (size < 1 || (r[0] != kPageKindPlain && r[0] != kPageKindHilites)) return report_format_error(e);
     ++at;
     p.page_buffer = start;
     p.page_end = uint16_t(start + size);
-    p.has_hilites = r[0] == database::kPageKindHilites;
+    p.has_hilites = r[0] == kPageKindHilites;
     p.link_size = db.link_size;
 
     if (!count(wide, p.link_count)) return report_format_error(e);
@@ -93,14 +93,14 @@ uint16_t parse_page(Engine& e, uint16_t record_length) {
 
     char title[kLineBufferSize];
     at += decode_line(e, r + at, r + size, title);
-    services::text_fit(title, kTitleWidth);
-    std::memcpy(p.page_title, title, kTitleWidth + 1);
+    services::text_fit(title, viewer::kTitleWidth);
+    std::memcpy(p.page_title, title, viewer::kTitleWidth + 1);
     p.first_text_line = uint16_t(start + at);
     return 1;
 }
 
 uint16_t line_at(Engine& e, uint16_t n) {
-    const PageState& p = e.g.viewer.page;
+    const viewer::PageState& p = e.g.viewer.page;
     if (n > p.line_count) return 0;
     uint32_t at = p.first_text_line;
     const uint8_t* s = e.at(0);
@@ -129,13 +129,13 @@ uint16_t link_width(const Engine& e, uint16_t link) { return link ? uint16_t(e.a
 int16_t link_target(const Engine& e, uint16_t link) {
     if (!link) return 0;
     const uint8_t* r = e.at(link);
-    if (e.g.viewer.page.link_size == database::kWideLinkSize) return int16_t(uint16_t(r[3] | r[4] << 8));
+    if (e.g.viewer.page.link_size == kWideLinkSize) return int16_t(uint16_t(r[3] | r[4] << 8));
     return r[3] >= kNarrowCommandBase ? int16_t(r[3] - 256) : int16_t(r[3]);
 }
 
 void update_more_than_window(Engine& e) {
-    PageState& p = e.g.viewer.page;
+    viewer::PageState& p = e.g.viewer.page;
     p.more_than_window = p.line_count > e.g.viewer.window.text_rows;
 }
 
-}  // namespace orvex::viewer
+}  // namespace orvex::database

@@ -9,7 +9,10 @@ namespace orvex {
 struct Engine;
 }
 
-namespace orvex::screens {
+namespace orvex::viewer {
+
+// A line of a picture: run-length coded, ended by its 00h.
+using PictureLine = const uint8_t*;
 
 constexpr uint16_t kDrawBufferSize = 100;  // pad, the expanded line, pad and a NUL
 
@@ -22,4 +25,4 @@ void draw_line(Engine& e, const uint8_t* line, uint16_t row, uint16_t column, ui
 // the framed notices printed through DOS. Returns the length written; what does not fit is dropped.
 size_t expand_lines(const Engine& e, const uint8_t* const* lines, int count, char* out, size_t capacity);
 
-}  // namespace orvex::screens
+}  // namespace orvex::viewer

@@ -14,7 +14,7 @@ namespace orvex {
 struct Engine;
 }
 
-namespace orvex::viewer {
+namespace orvex::database {
 
 constexpr uint8_t kColumnSearchMarker = 0xFF;
 constexpr uint16_t kHiliteSize = 4;  // bytes of a hilite record
@@ -38,4 +38,4 @@ int16_t link_target(const Engine& e, uint16_t link);
 // Sets more_than_window for the current window size (also after set_window_mode).
 void update_more_than_window(Engine& e);
 
-}  // namespace orvex::viewer
+}  // namespace orvex::database

@@ -7,11 +7,11 @@
 //   05h k          as 04h, then a space
 //   FFh x          the byte x itself (how 00h-05h and FFh are written as characters)
 //   06h-FEh        itself
-#include "viewer/decode_line.h"
+#include "database/decode_line.h"
 
 #include "services/engine.h"
 
-namespace orvex::viewer {
+namespace orvex::database {
 
 namespace {
 
@@ -34,8 +34,8 @@ struct Word {
 };
 
 Word find_word(const Engine& e, uint8_t k) {
-    const database::DatabaseGlobals& d = e.g.database;
-    const database::DatabaseState& db = d.db;
+    const DatabaseGlobals& d = e.g.database;
+    const DatabaseState& db = d.db;
     if (k == 0 || k > db.dictionary_size || db.header_buffer == 0 || db.dictionary[k] == 0) return {};
     const uint32_t header_end =
         uint32_t(db.header_buffer) + d.manual_list[db.current_manual].header_size + kHeaderSlack;
@@ -98,4 +98,4 @@ uint16_t decode_page_line(const Engine& e, uint16_t line, char* out) {
     return decode(e, e.at(line), e.at(line) + (end - line), out);
 }
 
-}  // namespace orvex::viewer
+}  // namespace orvex::database

@@ -5,13 +5,13 @@
 
 #include <cstdint>
 
-#include "viewer/viewer_globals.h"
+#include "database/database_globals.h"
 
 namespace orvex {
 struct Engine;
 }
 
-namespace orvex::viewer {
+namespace orvex::database {
 
 // The codes of a stored line; the page record walker skips lines by them too.
 constexpr uint8_t kCodeEnd = 0x00;
@@ -43,4 +43,4 @@ uint16_t decode_line(const Engine& e, const uint8_t* line, char* out);
 // A line of the current page at data-segment offset `line`, bounded by the end of the page record.
 uint16_t decode_page_line(const Engine& e, uint16_t line, char* out);
 
-}  // namespace orvex::viewer
+}  // namespace orvex::database
