@@ -54,7 +54,7 @@ std::vector<std::pair<uint16_t, uint16_t>> memory_chain(pc::Machine& m) {
     for (uint16_t seg = pc::dos::kFirstMcb;;) {
         const auto& mcb = pc::dos::Mcb::at(m.memory(), seg);
         if (mcb.kind != pc::dos::Mcb::kMiddle && mcb.kind != pc::dos::Mcb::kLast) break;
-        chain.emplace_back(mcb.owner, mcb.size);
+        chain.emplace_back(uint16_t(mcb.owner), uint16_t(mcb.size));  // copies: the fields are not aligned
         if (mcb.kind == pc::dos::Mcb::kLast) break;
         seg = uint16_t(seg + mcb.size + 1);
     }
