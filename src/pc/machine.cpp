@@ -369,8 +369,12 @@ void Machine::sync_real_time() {
 }
 
 void Machine::service() {
-    step_hardware();
-    if (if_ && (irr_ & ~imr_)) deliver_irqs();
+    // Nearly every access finds nothing due: no tick, nothing queued, nothing pending.
+    const bool quiet = now_ < next_tick_ && kbc_queue_.empty() && mouse_queue_.empty() && !(irr_ & ~imr_);
+    if (!quiet) {
+        step_hardware();
+        if (if_ && (irr_ & ~imr_)) deliver_irqs();
+    }
     if (config_.clock == ClockMode::interactive && now_ - last_sync_ >= kNanosPerMs) sync_real_time();
 }
 
