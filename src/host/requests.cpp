@@ -315,14 +315,17 @@ std::optional<RequestServer> RequestServer::open(std::string& error) {
         }
         unlink(path.c_str());  // left by a run that ended without removing it
     }
+    // Named for the signal handlers before bind makes the file: a signal that arrives right after
+    // bind must still find the path to remove.
+    std::memcpy(g_signal_path, addr.sun_path, sizeof g_signal_path);
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, kListenBacklog) != 0) {
         error = path + ": " + std::strerror(errno);
         if (fd >= 0) close(fd);
+        g_signal_path[0] = 0;
         return std::nullopt;
     }
     chmod(path.c_str(), 0600);
-    std::memcpy(g_signal_path, addr.sun_path, sizeof g_signal_path);
     RequestServer server;
     server.fd_ = fd;
     server.path_ = path;
