@@ -14,6 +14,9 @@ namespace orvex::viewer {
 // A line of a picture: run-length coded, ended by its 00h.
 using PictureLine = const uint8_t*;
 
+// A picture line from a string literal; the literal's own NUL ends the line.
+inline PictureLine picture_line(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+
 constexpr uint16_t kDrawBufferSize = 100;  // pad, the expanded line, pad and a NUL
 
 // Writes `pad` blanks, the expanded `line` and `pad` blanks from (row, column) in `attr`, so that the

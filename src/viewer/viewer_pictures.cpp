@@ -5,8 +5,7 @@
 namespace orvex::viewer {
 
 namespace {
-// A picture line from a string literal; the literal's own NUL ends the line.
-inline PictureLine L(const char* s) { return reinterpret_cast<const uint8_t*>(s); }
+constexpr auto& L = picture_line;  // short, for the tables below
 }  // namespace
 
 const PictureLine manual_menu_picture[kManualMenuLines] = {
