@@ -56,7 +56,13 @@ std::string CsiFilter::feed(const char* data, size_t size) {
         // without one libtermkey 0.22 makes the key up from an argument it never read.
         const size_t opener = held_[0] == kEsc ? 2 : 1;
         const bool keyless_u = c == 'u' && (held_.size() == opener + 1 || held_[opener] == ';');
-        if (!intermediate_ && !keyless_u) out += held_;
+        // A private marker (< = > ?) before the parameters: libtermkey 0.22 adds it to the final byte
+        // and indexes its cursor-key table with the sum, far outside it. Only the SGR mouse report,
+        // ESC [ < ... M or m, has such a marker and is decoded right.
+        const char marker = held_.size() > opener + 1 ? held_[opener] : '\0';
+        const bool private_marker = marker >= 0x3C && marker <= 0x3F;
+        const bool mouse_report = marker == '<' && (c == 'M' || c == 'm');
+        if (!intermediate_ && !keyless_u && (!private_marker || mouse_report)) out += held_;
         held_.clear();
         intermediate_ = false;
     }

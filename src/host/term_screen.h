@@ -1,8 +1,10 @@
-// The PC's screen drawn in the terminal with ncursesw.
+// The PC's screen drawn in the terminal, over terminfo.
 //
-// The only file that includes curses is term_screen.cpp (its headers define clear, move, lines and
-// other names). A Frame is a view of video memory and the display state at one moment; render()
-// compares it with what the terminal shows and sends only the cells that changed.
+// TerminalScreen owns the terminal's modes while the picture is up (the alternate screen, the mouse
+// reporting modes, the cursor's shape, the input modes the picture needs) and gives them back on every
+// way out. A Frame (term_paint.h) is a view of video memory and the display state at one moment;
+// render() hands it to the Painter, which works out the bytes for what changed, and sends them in one
+// write().
 #pragma once
 
 #include <cstdint>
@@ -10,19 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "host/term_caps.h"
 #include "host/term_colours.h"
+#include "host/term_paint.h"
 
 namespace host {
-
-struct Frame {
-    const uint8_t* cells = nullptr;  // rows x columns (character, attribute) pairs, code page 437
-    int rows = 25;
-    int columns = 80;  // 80, or 40 in the 40-column modes
-    int cursor_row = 0, cursor_column = 0;
-    bool cursor_shown = true;
-    bool cursor_block = false;  // a block cursor rather than an underline
-    uint8_t border = 0;         // border (overscan) colour 0-15
-};
 
 class TerminalScreen {
 public:
@@ -62,34 +56,22 @@ public:
 
 private:
     TerminalScreen() = default;
-    void draw_all(const Frame& frame, bool margins_in_border);
-    void draw_cell(int row, int column, uint8_t ch, uint8_t attr);
-    void draw_margins(const Frame& frame, bool in_border);
-    void place_cursor(const Frame& frame);
-    void show_too_small();
-    short pair_for(const CellStyle& style);
-    void init_pairs();
-    void end_curses(bool keep_normal_screen);
-    void choose_glyphs();
+    void show_too_small(int rows);
+    void end(bool keep_normal_screen);
+    void send();  // writes out_ whole and empties it
+    void take_input_modes();
 
+    TermCaps caps_;
     Display display_;
+    std::unique_ptr<Painter> painter_;
+    std::string out_;  // bytes for the terminal, sent at the end of each operation
+    int lines_ = 25, columns_ = 80;
     bool alternate_ = false;
     bool open_ = false;
     bool suspended_ = false;
     bool too_small_ = false;
-    bool full_redraw_ = true;
-    int pair_stride_ = 16;     // background step in the pair numbering
-    bool pair_zero_07_ = false;  // pair 0 is 07h (the terminal has no spare pair for it)
-    std::vector<uint16_t> shown_;  // character | attribute << 8 of each shown cell; FFFFh unknown
-    int shown_rows_ = 0;
-    int shown_columns_ = 0;
-    int shown_border_ = -1;
-    int shown_cursor_style_ = -1;
-    std::string cursor_style_cap_, cursor_reset_cap_;
-    // What each code page 437 byte is drawn as: a wide character, in the alternate character set when
-    // glyph_acs_ says so (a locale that is not UTF-8: term_glyphs.h).
-    wchar_t glyph_[256] = {};
-    bool glyph_acs_[256] = {};
+    int shown_rows_ = 25;          // the rows of the last frame, for the size message
+    int shown_cursor_style_ = -1;  // the DECSCUSR style last set, or -1
     std::string emergency_reset_;
 };
 

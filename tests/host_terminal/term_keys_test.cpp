@@ -236,6 +236,8 @@ TEST(TermKeys, KeysLibtermkeyLeavesUnfilledMakeNoPcKey) {
         {"\x1b[u", 0},                  // ESC [ u: a character from an argument never read
         {"\x1b[97;5u", 1},              // CSI u with its key: Ctrl-A
         {"\xe3\x1b[<0D", 0},           // a UTF-8 lead byte before a CSI: half a character
+        {"\x1b[<0D\x1b[?1A\x1b[>5H\x1b[=2P", 0},  // private markers: outside libtermkey's table
+        {"\x1b[<0;5;5M", 0},            // the one CSI with a marker: a mouse report, not a key
         {"'\x9bu\xf1", 1},             // the 8-bit CSI u, then a lone high byte: only the quote
         {"a\x1b[A", 2},                 // ordinary keys pass
     };
