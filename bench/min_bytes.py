@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """The fewest bytes that draw the cells changed between two headless dumps of a screen.
 
-Usage: min_bytes.py BEFORE.screen BEFORE.attrs AFTER.screen AFTER.attrs
+Usage: min_bytes.py [--colours 8|256] BEFORE.screen BEFORE.attrs AFTER.screen AFTER.attrs
 
 Each row's changed cells are grouped into runs (a gap of up to 4 unchanged cells is cheaper to redraw
 than to skip); a run costs one cursor address (ESC [ row ; col H), one colour change for each change
-of attribute inside it (ESC [ fg ; bg m, with 1; for a bright foreground), and the UTF-8 bytes of its
-glyphs. This is the lower bound the terminal front end is measured against.
+of attribute inside it, and the UTF-8 bytes of its glyphs. A colour change is written as the front end
+colours cells on that terminal: with 8 colours ESC [ 1 ; 3f ; 4b m (1; for a bright foreground, the
+default), with 256 the VGA palette's own colours, ESC [ 38 ; 5 ; f ; 48 ; 5 ; b m. This is the lower
+bound the terminal front end is measured against.
 """
 import sys
 
@@ -26,17 +28,29 @@ def load(screen, attrs):
     return cells
 
 
+VGA_IN_CUBE = [16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231]
+COLOURS = 8
+
+
 def sgr(attr):
     a = int(attr, 16)
     fg, bg = a & 15, (a >> 4) & 7
-    ansi = [0, 4, 2, 6, 1, 5, 3, 7]
-    parts = (["1"] if fg >= 8 else []) + [str(30 + ansi[fg & 7]), str(40 + ansi[bg])]
+    if COLOURS == 256:
+        parts = ["38", "5", str(VGA_IN_CUBE[fg]), "48", "5", str(VGA_IN_CUBE[bg])]
+    else:
+        ansi = [0, 4, 2, 6, 1, 5, 3, 7]
+        parts = (["1"] if fg >= 8 else []) + [str(30 + ansi[fg & 7]), str(40 + ansi[bg])]
     return 3 + len(";".join(parts))
 
 
 def main():
-    before = load(sys.argv[1], sys.argv[2])
-    after = load(sys.argv[3], sys.argv[4])
+    global COLOURS
+    args = sys.argv[1:]
+    if args[:1] == ["--colours"]:
+        COLOURS = int(args[1])
+        args = args[2:]
+    before = load(args[0], args[1])
+    after = load(args[2], args[3])
     total = 0
     runs = 0
     rows = {}

@@ -5,8 +5,9 @@
 #      note when oximport or info is missing);
 #   2. start-up against the number of long names in the parent directory of the working directory;
 #   3. wake-ups and CPU while the viewer waits for a key, and during the title screen's animation;
-#   4. bytes per cursor move, page change and one-line scroll, against the fewest bytes that draw the
-#      changed cells (bench/min_bytes.py on headless dumps), and write() calls per frame;
+#   4. bytes per cursor move, page change and one-line scroll on a 256-colour and an 8-colour terminal,
+#      against the fewest bytes that draw the changed cells in the same colours (bench/min_bytes.py on
+#      headless dumps), and write() calls per frame;
 #   5. the engine's page change at its host CPU cost (bench_viewer_bench).
 # Usage: bench/terminal.sh [BUILD_DIR [ORVEX]]   (RUNS=N sets the number of interleaved runs, 11)
 set -euo pipefail
@@ -31,11 +32,14 @@ if [ -x "$build/tools/oximport" ] && command -v info > /dev/null && [ -f "$info_
     "$build/tools/oximport" info "$info_manual" -o "$tmp/cu" --quiet
     : > "$tmp/o"; : > "$tmp/i"
     for _ in $(seq "$runs"); do
-        (cd "$tmp" && run -- "$orvex" --drive "M=$tmp/cu" --env 'HELPPATH=M:\' chmod /E) | field page_ms >> "$tmp/o"
-        (cd "$tmp" && run -- info -f "$info_manual" --index-search=chmod) | field page_ms >> "$tmp/i"
+        (cd "$tmp" && run -- "$orvex" --drive "M=$tmp/cu" --env 'HELPPATH=M:\' chmod /E) > "$tmp/or"
+        field page_ms < "$tmp/or" >> "$tmp/o"
+        (cd "$tmp" && run -- info -f "$info_manual" --index-search=chmod) > "$tmp/ir"
+        field page_ms < "$tmp/ir" >> "$tmp/i"
     done
     o=$(median < "$tmp/o"); i=$(median < "$tmp/i")
     echo "orvex chmod /E: $o   info --index-search=chmod: $i   ratio: $(awk -v o="$o" -v i="$i" 'BEGIN { printf "%.2f", o / i }')"
+    echo "bytes of that first page: orvex $(field page_bytes < "$tmp/or")   info $(field page_bytes < "$tmp/ir")"
 else
     echo "skipped: needs build/tools/oximport, GNU info and $info_manual"
 fi
@@ -60,19 +64,24 @@ out=$(cd "$tmp" && run --idle 10 -- "$orvex" --drive "M=$manuals" --env 'HELPPAT
 echo "title screen animation: cpu $(field idle_cpu_pct <<< "$out")%, wake-ups $(field idle_wakeups_per_s <<< "$out")/s"
 
 echo "== 4. bytes on the terminal (Main Menu: Down moves the cursor, Enter opens a page, Down scrolls it)"
-out=$(cd "$tmp" && run --strace "$tmp/trace" --keys Down,Enter,Down -- "$orvex" --drive "M=$manuals" --env 'HELPPATH=M:\' /Q)
 # The fewest bytes for the same changes, from headless dumps after each key script.
 dump() { (cd "$tmp" && "$orvex" --headless --drive "M=$manuals" --env 'HELPPATH=M:\' --keys "$1" --screen "$tmp/$2.s" --attrs "$tmp/$2.a" /Q > /dev/null) || true; }  # the run ends when its script is spent
 dump "" k0; dump "Down" k1; dump "Down Enter" k2; dump "Down Enter Down" k3
-writes_after() {  # write() calls to the terminal within 250 ms of key N
-    local mark; mark=$(field "key_mark_$1" <<< "$out")
-    awk -v m="$mark" '$2 ~ /^write\(1,/ && $1 >= m && $1 < m + 0.25 { n++ } END { print n + 0 }' "$tmp/trace"
-}
-for k in 1 2 3; do
-    name=$(sed -n "${k}p" <<< $'cursor move\npage change\none-line scroll')
-    bytes=$(field "key_bytes_$k" <<< "$out")
-    min=$("$py" "$here/min_bytes.py" "$tmp/k$((k - 1)).s" "$tmp/k$((k - 1)).a" "$tmp/k$k.s" "$tmp/k$k.a" | cut -d' ' -f1)
-    echo "$name: $bytes bytes (fewest for the changed cells: $min, ratio $(awk -v b="$bytes" -v m="$min" 'BEGIN { printf "%.2f", m ? b / m : 0 }')), $(writes_after $k) write() calls"
+# xterm-256color: the VGA palette from the colour cube; xterm: 8 colours, bold for bright.
+for term in xterm-256color:256 xterm:8; do
+    colours=${term#*:}
+    out=$(cd "$tmp" && TERM=${term%:*} run --strace "$tmp/trace" --keys Down,Enter,Down -- "$orvex" --drive "M=$manuals" --env 'HELPPATH=M:\' /Q)
+    writes_after() {  # write() calls to the terminal within 250 ms of key N
+        local mark; mark=$(field "key_mark_$1" <<< "$out")
+        awk -v m="$mark" '$2 ~ /^write\(1,/ && $1 >= m && $1 < m + 0.25 { n++ } END { print n + 0 }' "$tmp/trace"
+    }
+    echo "TERM=${term%:*} ($colours colours); first picture $(field page_bytes <<< "$out") bytes"
+    for k in 1 2 3; do
+        name=$(sed -n "${k}p" <<< $'cursor move\npage change\none-line scroll')
+        bytes=$(field "key_bytes_$k" <<< "$out")
+        min=$("$py" "$here/min_bytes.py" --colours "$colours" "$tmp/k$((k - 1)).s" "$tmp/k$((k - 1)).a" "$tmp/k$k.s" "$tmp/k$k.a" | cut -d' ' -f1)
+        echo "  $name: $bytes bytes (fewest for the changed cells in these colours: $min, ratio $(awk -v b="$bytes" -v m="$min" 'BEGIN { printf "%.2f", m ? b / m : 0 }')), $(writes_after $k) write() calls"
+    done
 done
 echo "(the page change includes every step of its zoom effect; the fewest bytes count only the final picture)"
 
