@@ -60,22 +60,36 @@ void restore_cursor(Engine& e, uint16_t save) {
     services::call_interrupt(e, kIntVideo);
 }
 
+namespace {
+
+// Rows past the saved byte count came into view after the save (the screen grew, as it does when the
+// terminal it is shown in grows): the program had blanks there, so blanks are what is put back.
+void put_back_rows(Engine& e, uint16_t save, uint32_t from, uint32_t end) {
+    const uint32_t saved = screen_save(e, save).byte_count;
+    const uint32_t copied = end < saved ? end : saved;
+    if (from < copied) copy_to_video(e, uint16_t(from), uint16_t(save + kScreenSaveCells + from), uint16_t(copied - from));
+    for (uint32_t at = from > saved ? from : saved; at < end; at += 2)
+        write_cell(e, uint16_t(at), cell_value(' ', kWhiteForeground));
+}
+
+}  // namespace
+
 void restore_screen(Engine& e, uint16_t save) {
     hide_pointer(e);
-    copy_to_video(e, 0, uint16_t(save + kScreenSaveCells), screen_save(e, save).byte_count);
+    const uint32_t shown = uint32_t(screen_rows(e)) * kRowBytes;
+    const uint32_t saved = screen_save(e, save).byte_count;
+    put_back_rows(e, save, 0, shown > saved ? shown : saved);
     restore_cursor(e, save);
     set_border(e, uint8_t(screen_save(e, save).border_attr));
     show_pointer(e);
 }
 
 void restore_rows(Engine& e, uint16_t save, uint16_t first, uint16_t last) {
-    const uint32_t from = uint32_t(first) * kRowBytes;
-    uint32_t end = (uint32_t(last) + 1) * kRowBytes;
-    const uint16_t saved = screen_save(e, save).byte_count;
-    if (end > saved) end = saved;
-    if (last < first || from >= end) return;
+    const uint16_t rows = screen_rows(e);
+    if (last >= rows) last = uint16_t(rows - 1);
+    if (last < first) return;
     hide_pointer(e);
-    copy_to_video(e, uint16_t(from), uint16_t(save + kScreenSaveCells + from), uint16_t(end - from));
+    put_back_rows(e, save, uint32_t(first) * kRowBytes, (uint32_t(last) + 1) * kRowBytes);
     show_pointer(e);
 }
 

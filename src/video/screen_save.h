@@ -37,11 +37,12 @@ ScreenSaveHeader& screen_save(Engine& e, uint16_t save);
 void save_screen(Engine& e, uint16_t save);
 
 // Puts the saved cells back (the saved byte count, whatever the rows are now), then the cursor
-// position and shape and the border.
+// position and shape and the border. Rows the screen has beyond the saved ones came into view after
+// the save and are put back blank (07h), as the program had them.
 void restore_screen(Engine& e, uint16_t save);
 
-// Puts back the saved rows first to last (inclusive) only; cursor and border stay. Rows beyond the
-// saved byte count are left as they are.
+// Puts back the saved rows first to last (inclusive, up to the screen's last row) only; cursor and
+// border stay. Rows beyond the saved byte count are put back blank (07h).
 void restore_rows(Engine& e, uint16_t save, uint16_t first, uint16_t last);
 
 // Puts back the saved cursor position, then the saved shape.

@@ -2,6 +2,7 @@
 // page-change effects, against the virtual PC's BIOS and video memory.
 #include <cstdlib>
 
+#include "pc/bios/bios.h"
 #include "pc/bios/state.h"
 #include "prims_fixture.h"
 #include "video/adapter.h"
@@ -139,11 +140,24 @@ TEST(ScreenSave, RestoreScreenAndRows) {
     EXPECT_EQ(pc::BiosData::at(p.m().memory()).cursor_shape, 0x0107);
     EXPECT_EQ(p.m().get<pc::bios::BiosState>().border, 0x01);
 
-    // Rows past what was saved are left alone.
-    video::clear_screen(p.e(), 0x07);
-    video::restore_rows(p.e(), save, 24, 40);
+    // The screen grew to 43 rows after the save, as when its terminal grows, and the viewer drew over
+    // every row: the rows past what was saved come back blank, as the program had them.
+    pc::bios::set_text_rows(p.m(), 43);
+    for (int r = 0; r <= 43; ++r)  // row 43 is past the screen's last
+        for (int c = 0; c < 80; ++c) p.poke_cell(r, c, 'V', 0x1F);
+    video::restore_rows(p.e(), save, 22, 50);
+    EXPECT_EQ(p.ch(21, 0), 'V');
+    EXPECT_EQ(p.ch(24, 79), 'A' + 24);
+    for (int r : {25, 42}) {
+        EXPECT_EQ(p.ch(r, 0), ' ') << r;
+        EXPECT_EQ(p.m().memory().read8(0xB800, uint16_t(r * 160 + 1)), 0x07) << r;
+    }
+    EXPECT_EQ(p.m().memory().read8(0xB800, 43 * 160), 'V');  // past the screen: untouched
+    for (int r = 0; r < 43; ++r) p.poke_cell(r, 0, 'V', 0x1F);
+    video::restore_screen(p.e(), save);
     EXPECT_EQ(p.ch(24, 0), 'A' + 24);
-    EXPECT_EQ(p.m().memory().read8(0xB800, 25 * 160), ' ');
+    EXPECT_EQ(p.ch(25, 0), ' ');
+    EXPECT_EQ(p.ch(42, 0), ' ');
 }
 
 TEST(Effects, ClipRect) {
