@@ -80,6 +80,10 @@ services::KeyCode menu_input(Engine& e, const HotZone* table, uint16_t& current,
             if (click.buttons) return finished_click(e, table, current, highlight, normal, click);
             if (layout && layout->out_of_date()) {
                 layout->lay_out_again();
+                // The screen was drawn again in its plain colours: the zone the pointer lit is lit again.
+                const int n = zone_count(table);
+                if (current >= 1 && current <= n && zone_contains(table[current], s.mouse_col, s.mouse_row))
+                    paint_zone(e, table[current], highlight);
                 continue;
             }
             wait_for_input(e);

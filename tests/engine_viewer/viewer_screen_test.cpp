@@ -304,6 +304,46 @@ TEST(ViewerWindow, AChangeOfRowsUnderABoxKeepsTheBoxOverThePageLaidOutAgain) {
     }
 }
 
+// The function keys' instruction screen with the pointer on a key cap: a change of rows draws the
+// screen again with that key cap still highlighted.
+TEST(ViewerWindow, AChangeOfRowsKeepsTheHighlightOfTheKeyCapUnderThePointer) {
+    auto find_f2 = [](const std::vector<std::string>& screen, int& row, int& column) {
+        for (row = 0; row < int(screen.size()); ++row) {
+            const size_t at = pc::cp437::decode_utf8(screen[size_t(row)]).find(U"\u2502F2 ");
+            if (at != std::u32string::npos) {
+                column = int(at) + 2;  // the cap's "2": the pointer goes on its "F"
+                return true;
+            }
+        }
+        return false;
+    };
+    Viewer plain({"--rows", "25"});
+    plain.keys("F1 wait:3");
+    int row = 0, column = 0;
+    ASSERT_TRUE(find_f2(plain.screen, row, column));
+    const int unlit = plain.attr(row, column);
+
+    Viewer v({"--rows", "25"});
+    bool changed = false;
+    int lit = -1;
+    v.on_input_point = [&](pc::Machine& m) {
+        const pc::bios::VideoState video = pc::bios::video_state(m);
+        const uint8_t* cells = m.memory().data(pc::linear(video.segment, video.page_offset));
+        const int attr = cells[size_t(row * 80 + column) * 2 + 1];
+        if (changed || !screen_shows(m, "Selects the Main Menu") || attr == unlit) return;
+        lit = attr;
+        pc::bios::set_text_rows(m, 50);
+        changed = true;
+    };
+    v.keys("F1 wait:2 move:" + std::to_string(column - 1) + "," + std::to_string(row) + " wait:3");
+    ASSERT_TRUE(changed) << "the pointer did not light the key cap";
+    ASSERT_EQ(v.screen.size(), 50u);
+    int row_now = 0, column_now = 0;
+    ASSERT_TRUE(find_f2(v.screen, row_now, column_now));
+    EXPECT_EQ(v.attr(row_now, column_now), lit);
+    EXPECT_NE(lit, unlit);
+}
+
 TEST(ViewerCursor, WithoutLinksEveryArrowScrollsAndEnterDoesNothing) {
     Viewer v;
     v.keys("Down Down Enter Down Right Right Down Enter Up");
