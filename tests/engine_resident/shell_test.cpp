@@ -116,7 +116,7 @@ TEST_F(ShellMode, OverCommandComTheNoticesFollowTheTail) {
     }
     // DIR /W ran as the shell's one command: its wide listing shows the manual.
     run_dos_shell("/X=DIR /W", "");
-    EXPECT_TRUE(contains(pc.screen, "TEST     OX")) << pc.screen[3];
+    EXPECT_TRUE(contains(pc.screen, "TEST.OX")) << pc.screen[3];
 }
 
 TEST_F(ShellMode, ComspecFailures) {

@@ -76,6 +76,18 @@ TEST_F(CommandCom, DirListsTheDirectory) {
     EXPECT_NE(out.find("README   TXT         5 "), std::string::npos) << out;
     EXPECT_NE(out.find("SUB          <DIR>     "), std::string::npos) << out;
     EXPECT_NE(out.find("        2 file(s)          5 bytes\r\n"), std::string::npos) << out;
+
+    // /W: the names only, a directory in brackets, five to a line in columns of 16, then the summary.
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d"}) put_file(name, "1");
+    host.console.clear();
+    shell("dir /w\rexit\r");
+    out = host.console;
+    const std::string listing = out.substr(out.find("\r\n\r\n", out.find("Directory of")) + 4);
+    EXPECT_EQ(listing.substr(0, listing.find(" file(s)")),
+              "A.TXT           B.TXT           C.TXT           D               README.TXT\r\n"
+              "[SUB]\r\n"
+              "        6")
+        << out;
 }
 
 TEST_F(CommandCom, CtrlCAtThePromptCancelsTheLine) {

@@ -27,6 +27,7 @@ constexpr uint16_t kImageParagraphs = 0x0100;  // what it keeps of its block: PS
 constexpr uint16_t kInputBuffer = 0x0000, kOutput = 0x0100, kOutputSize = 0x0400, kPath = 0x0500;
 constexpr uint16_t kExecBlock = 0x0580, kTail = 0x0600, kFcb1 = 0x0680, kFcb2 = 0x06A0, kDta = 0x0700;
 constexpr uint16_t kCwd = 0x0780, kReadBuffer = 0x0800, kReadSize = 0x0400;
+constexpr size_t kWideColumn = 16, kWideColumns = 5;  // DIR /W
 constexpr uint16_t kBreakRoutine = 0x0100, kCriticalRoutine = 0x0110;  // offsets in its PSP segment
 constexpr uint8_t kMaxLine = 128;
 constexpr uint32_t kEnvironmentBytes = 1024;  // the room SET has, as COMMAND.COM /E:1024 gives
@@ -266,6 +267,10 @@ bool Shell::change_drive(char letter) {
 
 void Shell::directory(const std::string& args) {
     std::string arg = trim(args);
+    // Options after the name: /W lists the names only, five to a line; /P (pausing) is not kept.
+    bool wide = false;
+    for (size_t at = arg.find('/'); at != std::string::npos; at = arg.find('/', at + 1))
+        if (at + 1 < arg.size() && std::toupper(static_cast<unsigned char>(arg[at + 1])) == 'W') wide = true;
     size_t option = arg.find('/');
     if (option != std::string::npos) arg = trim(arg.substr(0, option));
     char drive = arg.size() >= 2 && arg[1] == ':' ? char(std::toupper(static_cast<unsigned char>(arg[0]))) : current_drive();
@@ -299,6 +304,7 @@ void Shell::directory(const std::string& args) {
 
     unsigned files = 0;
     uint64_t bytes = 0;
+    std::string wide_line;  // DIR /W: the names of the line being filled
     for (bool ok = find(true, pattern); ok; ok = find(false, "")) {
         uint32_t at = linear(data_, kDta);
         const auto& found = dos::Dta::at(m_.memory(), {data_, kDta});
@@ -311,15 +317,28 @@ void Shell::directory(const std::string& args) {
             base = name.substr(0, name.find('.'));
             ext = name.substr(name.find('.') + 1);
         }
+        ++files;
+        if (!(attr & dos::kAttrDirectory)) bytes += size;
+        if (wide) {
+            // NAME.EXT, a directory in brackets, each in a column of 16.
+            std::string entry = base + (ext.empty() ? "" : "." + ext);
+            if (attr & dos::kAttrDirectory) entry = "[" + entry + "]";
+            wide_line.resize(kWideColumn * ((files - 1) % kWideColumns), ' ');  // entries are at most 14 wide
+            wide_line += entry;
+            if (files % kWideColumns == 0) {
+                print(wide_line + "\r\n");
+                wide_line.clear();
+            }
+            continue;
+        }
         int hour = time >> 11, minute = (time >> 5) & 0x3F;
         char line[80];
         std::snprintf(line, sizeof line, "%-8s %-3s %9s %02u-%02u-%02u  %2d:%02d%c\r\n", base.c_str(), ext.c_str(),
                       (attr & dos::kAttrDirectory) ? "<DIR>    " : std::to_string(size).c_str(), (date >> 5) & 0x0F, date & 0x1F,
                       ((date >> 9) + 80) % 100, hour % 12 == 0 ? 12 : hour % 12, minute, hour < 12 ? 'a' : 'p');
         print(line);
-        ++files;
-        if (!(attr & dos::kAttrDirectory)) bytes += size;
     }
+    if (!wide_line.empty()) print(wide_line + "\r\n");
     if (files == 0) {
         print("File not found\r\n");
         return;
