@@ -224,6 +224,7 @@ private:
     int poll_terminal(uint64_t until_real);
     void take_input(int ready);
     bool picture_changed();
+    [[gnu::noinline]] void input_point_work(pc::Machine& m, pc::InputPoint kind);
     bool visible_moment(pc::Machine& m);
     uint64_t idle_sleep(pc::Machine& m, uint64_t deadline);
     void read_terminal();
@@ -687,8 +688,18 @@ uint64_t TerminalHost::idle_sleep(pc::Machine& m, uint64_t deadline) {
 }
 
 void TerminalHost::input_point(pc::Machine& m, pc::InputPoint kind) {
-    // Called at every poll of a busy program: only flags and the machine's own clock are read here.
-    // The terminal itself is read in wait_until, which a running machine reaches every millisecond.
+    // Called at every poll of a busy program (a delay loop polls about 125,000 times a second): one
+    // test of what is nearly always clear, the work out of line. The terminal itself is read in
+    // wait_until, which a running machine reaches every millisecond.
+    if (g_suspend | g_continued | g_stop_signal | resize_pending_ | !screen_ | !pending_keys_.empty() |
+        !pending_text_.empty()) [[unlikely]] {
+        input_point_work(m, kind);
+        return;
+    }
+    polled_ = true;
+}
+
+void TerminalHost::input_point_work(pc::Machine& m, pc::InputPoint kind) {
     check_stop();
     polled_ = true;
     if (resize_pending_) apply_resize();

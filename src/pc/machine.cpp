@@ -172,8 +172,14 @@ void Machine::out8(uint16_t port, uint8_t value) {
     switch (port) {
     case kPicMasterCommand: end_of_interrupt(0, kLowestMasterLine); break;
     case kPicSlaveCommand: end_of_interrupt(8, 15); break;
-    case kPicMasterData: imr_ = uint16_t((imr_ & 0xFF00) | value); break;
-    case kPicSlaveData: imr_ = uint16_t((imr_ & 0x00FF) | (value << 8)); break;
+    case kPicMasterData:
+        imr_ = uint16_t((imr_ & 0xFF00) | value);
+        service_now();
+        break;
+    case kPicSlaveData:
+        imr_ = uint16_t((imr_ & 0x00FF) | (value << 8));
+        service_now();
+        break;
     case kPortB:
         // Bit 7 pulsed high acknowledges the keyboard, as the XT's BIOS does.
         if (value & 0x80) kbc_full_ = false;
@@ -187,11 +193,6 @@ void Machine::out8(uint16_t port, uint8_t value) {
         return;
     }
     }
-    service();
-}
-
-void Machine::charge(uint64_t ns) {
-    now_ += ns;
     service();
 }
 
@@ -280,13 +281,18 @@ void Machine::run_until(uint64_t t) {
 void Machine::raise_irq(int irq) {
     if (imr_ & (1u << irq)) return;
     irr_ |= uint16_t(1u << irq);
+    service_now();
 }
 
-void Machine::key_scancode(uint8_t code) { kbc_queue_.push_back({now_, code}); }
+void Machine::key_scancode(uint8_t code) {
+    kbc_queue_.push_back({now_, code});
+    service_now();
+}
 
 void Machine::mouse_report(int x, int y, unsigned buttons) {
     if (imr_ & (1u << kMouseIrq)) return;  // no driver listens
     mouse_queue_.push_back({now_, MouseHardware{x, y, buttons}});
+    service_now();
 }
 
 bool Machine::take_mouse_report() {
@@ -368,14 +374,30 @@ void Machine::sync_real_time() {
     now_ = std::max(now_, host_->wait_until(*this, now_));
 }
 
+// Steps the hardware, delivers what is due and keeps an interactive clock in step with real time;
+// reached from charge() once service_at_ has come, and directly wherever the interrupt flag, a mask
+// or a halt's wait may have made something deliverable.
 void Machine::service() {
-    // Nearly every access finds nothing due: no tick, nothing queued, nothing pending.
+    // Even here the hardware step is mostly idle: no tick, nothing queued, nothing pending.
     const bool quiet = now_ < next_tick_ && kbc_queue_.empty() && mouse_queue_.empty() && !(irr_ & ~imr_);
     if (!quiet) {
         step_hardware();
         if (if_ && (irr_ & ~imr_)) deliver_irqs();
     }
     if (config_.clock == ClockMode::interactive && now_ - last_sync_ >= kNanosPerMs) sync_real_time();
+    plan_service();
+}
+
+// Until the next tick, with nothing queued or pending, only the real-time sync of an interactive clock
+// (every millisecond of virtual time) gives service() work. The clock mode is fixed when the machine
+// is made (host/boot.cpp).
+void Machine::plan_service() {
+    if (!kbc_queue_.empty() || !mouse_queue_.empty() || (irr_ & ~imr_)) {
+        service_at_ = 0;
+        return;
+    }
+    service_at_ = next_tick_;
+    if (config_.clock == ClockMode::interactive) service_at_ = std::min(service_at_, last_sync_ + kNanosPerMs);
 }
 
 }  // namespace pc

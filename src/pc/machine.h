@@ -147,8 +147,12 @@ public:
 
     // --- time
     uint64_t now() const { return now_; }
-    // Lets `ns` of virtual time pass, then delivers what became due.
-    void charge(uint64_t ns);
+    // Lets `ns` of virtual time pass, then delivers what became due. Nearly every access finds nothing
+    // due; those return here without entering service().
+    void charge(uint64_t ns) {
+        now_ += ns;
+        if (now_ >= service_at_) service();
+    }
     // An idle poll in a wait loop: tells the host that the program polls, costs kAccessCost.
     void idle();
     // HLT: waits until the next hardware interrupt has been served. Requires interrupts enabled; a
@@ -260,6 +264,9 @@ private:
         if ((uint32_t(seg) * 16 + off) - kTimeOfDayFirst < kTimeOfDaySize) time_read_ = true;
     }
     void service();
+    void plan_service();
+    // Something that can make work due at once was queued, raised or unmasked: the next access serves.
+    void service_now() { service_at_ = 0; }
     void step_hardware();
     void deliver_irqs();
     int next_deliverable_irq() const;
@@ -280,6 +287,10 @@ private:
     uint64_t now_ = 0;
     uint64_t next_tick_ = kTickPeriod;
     uint64_t last_sync_ = 0;
+    // The earliest virtual time at which service() has anything to do (plan_service). It may lie too
+    // early, never too late: whatever can bring work forward (a queued scan code or mouse report, a
+    // raised line, a mask write) sets it to 0; the tick and the real-time sync only move later.
+    uint64_t service_at_ = 0;
     std::vector<InterruptFrame> frames_;
     bool halted_ = false;
     bool time_read_ = false;  // the program read the time of day since it last woke from a halt

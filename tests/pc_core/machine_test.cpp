@@ -237,6 +237,62 @@ TEST(Machine, HigherPriorityLineInterruptsALowerOne) {
     EXPECT_EQ(order, "k(t)");
 }
 
+// Between two due moments an access does no more than let time pass; whatever becomes due is served
+// at the first access at or past its time, and whatever the host queues or a program unmasks at the
+// very next access, however long the machine has been quiet.
+TEST(Machine, EverythingDueIsServedAtTheFirstAccessThatReachesIt) {
+    struct SyncHost : HostPort {
+        std::vector<uint64_t> syncs;
+        uint64_t wait_until(Machine& m, uint64_t deadline) override {
+            syncs.push_back(m.now());
+            return deadline;
+        }
+    };
+    MachineConfig config;
+    config.clock = ClockMode::interactive;
+    Machine m(config);
+    SyncHost host;
+    m.set_host(&host);
+    IrqCounter c(m);
+    std::vector<uint64_t> ticks_at;
+    m.add_routine({0xF000, 0x08}, "timer", [&](Machine& mm, Cpu&) {
+        ticks_at.push_back(mm.now());
+        mm.out8(0x20, 0x20);
+    });
+    auto access = [&] { m.peek16(0x40, 0x1A); };
+    while (ticks_at.size() < 2) access();
+    // Each tick at the first access past its time (the routine's activation adds its own cost).
+    for (size_t i = 0; i < ticks_at.size(); ++i) {
+        const uint64_t due = (i + 1) * kTickPeriod, entry = ticks_at[i] - kInterruptCost;
+        EXPECT_GE(entry, due);
+        EXPECT_LT(entry, due + kAccessCost);
+    }
+    // The real-time sync at the first access a millisecond after the last one.
+    ASSERT_GT(host.syncs.size(), 100u);
+    for (size_t i = 1; i < host.syncs.size(); ++i) {
+        EXPECT_GE(host.syncs[i] - host.syncs[i - 1], kNanosPerMs);
+        EXPECT_LT(host.syncs[i] - host.syncs[i - 1], kNanosPerMs + kAccessCost + kInterruptCost + 2 * kAccessCost);
+    }
+    // A scan code queued in the middle of a quiet stretch: at the next access.
+    for (int i = 0; i < 100; ++i) access();
+    m.key_scancode(0x1C);
+    access();
+    EXPECT_EQ(c.keys, (std::vector<uint8_t>{0x1C}));
+    // A line raised by a device, and a request that waited behind its mask: at the next access.
+    for (int i = 0; i < 100; ++i) access();
+    m.raise_irq(1);
+    access();
+    EXPECT_EQ(c.keys.size(), 2u);
+    m.cli();
+    while (m.now() < 3 * kTickPeriod) access();  // the third tick is requested, not delivered
+    m.out8(0x21, 0x01);                           // and then masked
+    m.sti();
+    for (int i = 0; i < 100; ++i) access();
+    EXPECT_EQ(ticks_at.size(), 2u);
+    m.out8(0x21, 0x00);
+    EXPECT_EQ(ticks_at.size(), 3u);
+}
+
 TEST(Machine, CgaStatusPortTogglesRetraceBits) {
     Machine m;
     uint8_t a = m.in8(0x3DA), b = m.in8(0x3DA);
