@@ -6,11 +6,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace host {
 
@@ -30,6 +33,8 @@ constexpr int kExecFailed = 127;
 constexpr int kSignalBase = 128;
 constexpr int kReapAttempts = 50;
 constexpr useconds_t kReapPause = 2'000;
+constexpr int kSyscallArguments = 6;              // what /proc/PID/syscall shows after the number
+constexpr unsigned long kMaxWaitDescriptors = 65'536;  // of a poll or select looked into
 
 std::string lower(std::string s) {
     for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -77,8 +82,47 @@ bool process_info(const char* pid, ProcessInfo& info) {
 
 bool asleep(char state) { return state == 'S' || state == 'T' || state == 't' || state == 'Z' || state == 'I'; }
 
-// The process sleeps in a read of the terminal `tty` or in a wait for input on descriptors (the
-// select and poll family, which line editors and full-screen programs use on their terminal).
+// Descriptor `fd` of process `pid` is the terminal `tty`.
+bool is_terminal(const char* pid, unsigned long fd, const std::string& tty) {
+    char link[64], target[256];
+    std::snprintf(link, sizeof link, "/proc/%s/fd/%lu", pid, fd);
+    ssize_t n = readlink(link, target, sizeof target - 1);
+    return n > 0 && std::string(target, size_t(n)) == tty;
+}
+
+// Copies `size` bytes at `address` of process `pid`; false when its memory cannot be read (it may
+// not be traced by this process).
+bool read_memory(const char* pid, unsigned long address, void* out, size_t size) {
+    iovec local{out, size}, remote{reinterpret_cast<void*>(address), size};
+    return process_vm_readv(pid_t(std::atol(pid)), &local, 1, &remote, 1, 0) == ssize_t(size);
+}
+
+// A sleeping poll or ppoll of `count` entries at `address` waits for the terminal to be readable.
+bool polls_terminal(const char* pid, unsigned long address, unsigned long count, const std::string& tty) {
+    if (count > kMaxWaitDescriptors) count = kMaxWaitDescriptors;
+    std::vector<pollfd> fds(count);
+    if (count && !read_memory(pid, address, fds.data(), count * sizeof(pollfd))) return true;
+    return std::any_of(fds.begin(), fds.end(), [&](const pollfd& p) {
+        return p.fd >= 0 && (p.events & POLLIN) && is_terminal(pid, static_cast<unsigned long>(p.fd), tty);
+    });
+}
+
+// A sleeping select or pselect6 over `count` descriptors with its read set at `address` (0: none)
+// waits for the terminal.
+bool selects_terminal(const char* pid, unsigned long count, unsigned long address, const std::string& tty) {
+    constexpr unsigned long kWordBits = 8 * sizeof(unsigned long);
+    if (!address) return false;
+    if (count > kMaxWaitDescriptors) count = kMaxWaitDescriptors;
+    std::vector<unsigned long> set((count + kWordBits - 1) / kWordBits);
+    if (!set.empty() && !read_memory(pid, address, set.data(), set.size() * sizeof(unsigned long))) return true;
+    for (unsigned long fd = 0; fd < count; ++fd)
+        if (((set[fd / kWordBits] >> (fd % kWordBits)) & 1) && is_terminal(pid, fd, tty)) return true;
+    return false;
+}
+
+// The process sleeps in a read of the terminal `tty`, or waits for it to become readable with select
+// or poll (as line editors and full-screen programs do). A wait on other descriptors only (a socket,
+// a pipe) is no wait for input from the terminal.
 bool waits_on_terminal(const char* pid, const std::string& tty) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%s/syscall", pid);
@@ -86,28 +130,33 @@ bool waits_on_terminal(const char* pid, const std::string& tty) {
     // Without the system-call view of /proc (some sandboxes) sleeping has to be enough.
     if (!f) return true;
     long number = -1;
-    std::string first_argument;
-    if (!(f >> number >> first_argument)) return false;
+    unsigned long args[kSyscallArguments] = {};
+    if (!(f >> number)) return false;
+    for (unsigned long& a : args)
+        if (!(f >> std::hex >> a)) return false;
     switch (number) {
 #ifdef SYS_select
     case SYS_select:
 #endif
+    case SYS_pselect6:
+        return selects_terminal(pid, args[0], args[1], tty);
 #ifdef SYS_poll
     case SYS_poll:
 #endif
-    case SYS_pselect6:
     case SYS_ppoll:
-        return true;
-    case SYS_read: {
-        unsigned long fd = std::strtoul(first_argument.c_str(), nullptr, 16);
-        char link[64], target[256];
-        std::snprintf(link, sizeof link, "/proc/%s/fd/%lu", pid, fd);
-        ssize_t n = readlink(link, target, sizeof target - 1);
-        return n > 0 && std::string(target, size_t(n)) == tty;
-    }
+        return polls_terminal(pid, args[0], args[1], tty);
+    case SYS_read:
+        return is_terminal(pid, args[0], tty);
     default:
         return false;
     }
+}
+
+// Descriptor `fd` has something to read. Polling a terminal first hands the line discipline what was
+// written to the other side and still waits in its buffer, where FIONREAD would not count it yet.
+bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 }  // namespace
@@ -305,10 +354,8 @@ std::optional<int> PtyChild::exited() {
 }
 
 bool PtyChild::quiet() const {
-    int n = 0;
-    if (ioctl(master_, FIONREAD, &n) == 0 && n > 0) return false;
-    if (!queue_.empty()) return false;
-    if (slave_ >= 0 && ioctl(slave_, FIONREAD, &n) == 0 && n > 0) return false;
+    if (readable(master_) || !queue_.empty()) return false;
+    if (slave_ >= 0 && readable(slave_)) return false;
     const pid_t foreground = tcgetpgrp(master_);
     DIR* d = opendir("/proc");
     if (!d) return true;

@@ -61,7 +61,8 @@ public:
     std::optional<int> exited();
     // Nothing the child wrote is unread, nothing written to it waits in its terminal, every process of
     // its session sleeps or is stopped, and one of the terminal's foreground group sleeps reading the
-    // terminal (or waiting for input with select or poll): it has gone quiet until it gets input.
+    // terminal (or waiting for it to become readable with select or poll; a wait on other descriptors
+    // only does not count): it has gone quiet until it gets input.
     bool quiet() const;
 
 private:

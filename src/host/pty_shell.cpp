@@ -363,7 +363,9 @@ int PtyShell::run() {
                 terminal_open = false;
                 m_.remove_event_source(terminal_);
             }
-            if (!busy) terminal_->ready = false;
+            // Taken, even when more waits (busy): a source left marked ready is one the program has
+            // stopped reading (it is in a pop-up), and a headless run counts it so after a while.
+            terminal_->ready = false;
         }
         draw();
         if (std::optional<int> code = child->exited()) {

@@ -44,9 +44,14 @@ bool ScriptHost::sources_settled(pc::Machine& m) {
     if (!unsettled_since_) unsettled_since_ = now;
     bool unread = watched.size() < sources.size();
     if (unread) {
+        // Counted from the first look that found the output unread, not from the last settling: a
+        // program that has just been woken by output (a source marked ready at its poll) takes it
+        // before its next wait, however long its source was busy before.
         quiet_since_ = 0;
-        if (now - unsettled_since_ < kUnreadBound) return false;
+        if (!unread_since_) unread_since_ = now;
+        if (now - unread_since_ < kUnreadBound) return false;
     } else {
+        unread_since_ = 0;
         if (output_came(int(kSettleTime / pc::kNanosPerMs))) {
             quiet_since_ = 0;
             return false;
@@ -63,6 +68,7 @@ bool ScriptHost::sources_settled(pc::Machine& m) {
     }
     unsettled_since_ = 0;
     quiet_since_ = 0;
+    unread_since_ = 0;
     settled_ = true;
     return true;
 }

@@ -12,7 +12,7 @@
 // no step is delivered, and the run does not end, until every source has been quiet for kSettleTime
 // (the child's output drained and read, the child asleep waiting for input). A source that stays busy
 // is given up on after kBusyBound, and one whose output the program leaves unread (it is in a pop-up)
-// after kUnreadBound, so that a run never hangs on it.
+// after it has been seen unread for kUnreadBound, so that a run never hangs on it.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +65,7 @@ private:
     bool at_line_start_ = true;
     uint64_t unsettled_since_ = 0;  // real time at which the sources were last found busy, or 0
     uint64_t quiet_since_ = 0;      // real time since which they have been quiet, or 0
+    uint64_t unread_since_ = 0;     // real time since which a source's output has been left unread, or 0
     bool settled_ = false;          // they settled and nothing has come from them or gone to the PC since
 };
 

@@ -1,11 +1,13 @@
 // Delivery of the key script at input points, on a bare machine with a minimal keyboard BIOS of the
 // test's own (int 09h stores make codes in the BIOS buffer) and the mouse driver.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 
 #include "host/key_script.h"
 #include "host/script_host.h"
+#include "host/term_clock.h"
 #include "pc/bda.h"
 #include "pc/machine.h"
 #include "pc/mouse/driver.h"
@@ -164,6 +166,36 @@ TEST_F(Fixture, AClickIsAPressAtOneInputPointAndTheReleaseAtTheNext) {
     EXPECT_EQ(mouse_events[2].cx, 160);
     EXPECT_GT(input_points_at_event[1], input_points_at_event[0]);
     EXPECT_GT(input_points_at_event[2], input_points_at_event[1]);
+}
+
+// A program woken by its event source's output takes it before its next wait, however long the
+// source was busy before: output seen unread at that wait holds the next step back (it is not a
+// program gone into a pop-up), and the step comes once the source is read and quiet again.
+TEST_F(Fixture, OutputJustSeenUnreadHoldsTheNextStepBackAfterALongBusyStretch) {
+    script("a b");
+    int pipe_ends[2];
+    ASSERT_EQ(pipe(pipe_ends), 0);
+    bool busy = false;
+    std::shared_ptr<pc::Machine::EventSource> source = m.add_event_source(pipe_ends[0], [&] { return !busy; });
+    while (!key_waiting()) m.halt();
+    keys.push_back(pop_key());
+    busy = true;  // the child works on the key for longer than the unread bound
+    for (uint64_t start = real_now_ns(); real_now_ns() - start < 2 * kUnreadBound;) m.halt();
+    ASSERT_FALSE(key_waiting());
+    ASSERT_EQ(write(pipe_ends[1], "x", 1), 1);
+    m.idle();  // the program's look at its keyboard sees the output come
+    ASSERT_TRUE(source->ready);
+    m.halt();  // its wait before it reads the output
+    EXPECT_FALSE(key_waiting()) << "the next step came while the output was unread";
+    char taken = 0;
+    ASSERT_EQ(read(pipe_ends[0], &taken, 1), 1);
+    source->ready = false;
+    busy = false;
+    ASSERT_TRUE(run_reader());
+    EXPECT_EQ(keys, (std::vector<uint8_t>{0x1E, 0x30}));
+    m.remove_event_source(source);
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
 }
 
 TEST_F(Fixture, ConsoleOutputIsUtf8WithCrLfAsNewline) {

@@ -2,11 +2,15 @@
 // a pseudo-terminal, its output, its quiet state and its end.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -98,6 +102,57 @@ TEST(PtyChild, RunsInATerminalOfItsSizeAndGoesQuietWhenItWaits) {
     child->write("exit 7\r");
     ASSERT_TRUE(wait_for(*child, out, [&] { return child->exited().has_value(); })) << out;
     EXPECT_EQ(*child->exited(), 7);
+}
+
+// The system call process `pid` sleeps in, -1 when it runs or is gone.
+long sleeping_call(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return f >> number ? number : -1;
+}
+
+bool sleeps_in_poll(pid_t pid) {
+    long number = sleeping_call(pid);
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// A child asleep in poll on a socket (`orvex --request` waiting for its answer) waits for that
+// socket, not for input from its terminal; bash's line editor, which waits on the terminal, is quiet.
+TEST(PtyChild, OnlyAWaitForItsTerminalIsQuiet) {
+    TempDir d;
+    const std::string socket_path = (d.path / "socket").string();
+    int server = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 1), 0);
+
+    std::string error, out;
+    auto client = PtyChild::start({std::string(ORVEX_BUILD_DIR) + "/orvex", "--request", "check"},
+                                  {"ORVEX_SOCKET=" + socket_path}, "", 25, 80, error);
+    ASSERT_TRUE(client) << error;
+    ASSERT_TRUE(wait_for(*client, out, [&] { return sleeps_in_poll(client->pid()); })) << out;
+    EXPECT_FALSE(client->quiet());
+    int connection = accept4(server, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(connection, 0);
+    const char kNoEngine[] = "none\n";
+    ASSERT_EQ(send(connection, kNoEngine, sizeof kNoEngine - 1, MSG_NOSIGNAL), ssize_t(sizeof kNoEngine - 1));
+    close(connection);
+    close(server);
+    ASSERT_TRUE(wait_for(*client, out, [&] { return client->exited().has_value(); })) << out;
+    EXPECT_EQ(*client->exited(), 1);
+    EXPECT_NE(out.find("no engine is resident"), std::string::npos) << out;
+
+    auto bash = PtyChild::start({"/bin/bash", "--norc", "--noprofile", "-i"}, {"PATH=/usr/bin:/bin", "PS1=> "}, "",
+                                25, 80, error);
+    ASSERT_TRUE(bash) << error;
+    out.clear();
+    EXPECT_TRUE(wait_for(*bash, out, [&] { return out.find("> ") != std::string::npos && bash->quiet(); })) << out;
 }
 
 TEST(PtyChild, AProgramThatCannotRunEndsWith127AndNothingIsLeftBehind) {

@@ -166,6 +166,16 @@ TEST_F(PtyShellRun, AFullScreenChildComesAndGoes) {
     EXPECT_FALSE(after.shows("line 1")) << after.screen;
 }
 
+// A child that writes now and then while it works is not waiting for input, however long it has
+// worked: the run (with nothing to type) ends when it does, with all it wrote on the screen.
+TEST_F(PtyShellRun, AChildThatWritesWhileItWorksIsWaitedFor) {
+    script("ticks.sh", "for i in 1 2 3 4 5 6; do echo tick $i; sleep 0.1; done\necho done\n");
+    Outcome r = run("/bin/sh", "/c " + (dir / "ticks.sh").string(), "");
+    EXPECT_EQ(r.status, 0) << r.screen;
+    EXPECT_TRUE(r.shows("tick 6")) << r.screen;
+    EXPECT_TRUE(r.shows("done")) << r.screen;
+}
+
 TEST_F(PtyShellRun, TheChildsTerminalFollowsThePcsRows) {
     Outcome r = run("/bin/sh", "", "text:stty Space text:size Enter", 0, 43);
     EXPECT_TRUE(r.shows("43 80")) << r.screen;
