@@ -48,6 +48,11 @@ bool load_term_caps(const char* term, int fd, TermCaps& caps, std::string& error
     };
     int status = 0;
     if (setupterm(term, fd, &status) != 0) return refuse();
+    struct Entry {  // the entry is given back on every way out
+        ~Entry() {
+            if (cur_term) del_curterm(cur_term);
+        }
+    } entry;
     caps = TermCaps{};
     caps.name = shown ? shown : "";
     caps.cup = string_cap("cup");
@@ -100,7 +105,7 @@ bool load_term_caps(const char* term, int fd, TermCaps& caps, std::string& error
     caps.flash = string_cap("flash");
     caps.lines = number_cap("lines");
     caps.cols = number_cap("cols");
-    return true;
+    return true;  // everything needed is copied: the entry is not kept (expand needs none)
 }
 
 std::string expand(const std::string& cap, int p1, int p2) {
