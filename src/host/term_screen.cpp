@@ -6,6 +6,7 @@
 #include "host/term_screen.h"
 
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@ constexpr int kScreenColumnsShown = 80;
 constexpr const char* kMouseOn = "\033[?1000h\033[?1003h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1003l\033[?1000l";
 constexpr int kBlinkingBlock = 1, kBlinkingUnderline = 3;
+constexpr int kWriteWaitMs = 1000;  // a terminal that takes nothing for this long is given up on
 
 bool utf8_locale() {
     const char* codeset = nl_langinfo(CODESET);
@@ -93,6 +95,12 @@ void TerminalScreen::send() {
     while (done < out_.size()) {
         ssize_t n = write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // Another process made the terminal non-blocking: wait until it takes more.
+            pollfd p{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&p, 1, kWriteWaitMs) > 0) continue;
+            break;
+        }
         if (n <= 0) break;  // the terminal is gone: nothing to show the picture on
         done += size_t(n);
     }
