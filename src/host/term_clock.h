@@ -19,9 +19,11 @@ namespace host {
 // How far a paced machine's virtual time may lag before the excess is forgiven.
 constexpr uint64_t kMaxLag = 200'000'000;
 // How far a paced machine that merely keeps in step (a busy poll loop) may run ahead of real time
-// before it sleeps until real time has caught up: the host wakes about thirty times a second for it
-// rather than at every millisecond of its virtual time. Pictures still wait for their own time.
-constexpr uint64_t kPacedLead = 30'000'000;
+// before it sleeps until real time has caught up: the host wakes ten times a second for it rather than
+// at every millisecond of its virtual time, and an animation's pause shorter than this costs one
+// wake-up per picture. Pictures still wait for their own time; input that comes meanwhile reaches the
+// program at most this late, the bound kFreeRun already sets for a person to notice nothing.
+constexpr uint64_t kPacedLead = 100'000'000;
 // How far a free machine's virtual time may run ahead of real time before it sleeps after all: more
 // than the engine's start-up or a page change costs, less than any delay a person would notice.
 constexpr uint64_t kFreeRun = 100'000'000;

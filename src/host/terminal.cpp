@@ -54,6 +54,9 @@ namespace {
 
 constexpr uint64_t kFrameInterval = 16'000'000;   // at most ~60 pictures a second
 constexpr uint64_t kLongSleep = 20'000'000;       // a sleep this long is preceded by a picture
+// A paced program that draws this long (virtual time) without reaching an input point has its picture
+// shown unfinished.
+constexpr uint64_t kUnfinishedDrawing = 100'000'000;
 constexpr uint64_t kInputInterval = 10'000'000;   // how often a busy machine looks at the terminal
 constexpr uint64_t kTakeoverInterval = 10'000'000;  // virtual time between looks at a polling program's screen
 constexpr uint64_t kIdleWake = 1'000'000'000;     // a machine with no need of its ticks is caught up this often
@@ -251,6 +254,7 @@ private:
     MouseTracker mouse_;
     bool delivered_ = false;  // an event went to the machine during this wait
     bool polled_ = false;     // the program reached an input point since the last wait
+    uint64_t last_finished_ = 0;  // virtual time of the last wait that found polled_ (or a halt)
     bool bell_rung_ = false;  // the bell sounded since the clock last ran free
     bool catching_up_ = false;  // after an idle sleep: ticks up to catch_up_to_ come before input
     uint64_t catch_up_to_ = 0;
@@ -731,6 +735,7 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
             return m.now();
         }
     }
+    bool finished = true;  // the program has finished drawing what the screen shows
     if (!clock_.paced()) {
         if (!visible_moment(m)) {
             // Free: nothing to show yet. Only a machine that ran kFreeRun ahead sleeps.
@@ -750,24 +755,31 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
         bell_rung_ = false;
         maybe_render(real, true);
     } else {
-        // A paced machine may be ahead of real time: what it drew waits for its own time.
+        // A paced machine may be ahead of real time: what it drew waits for its own time. As at the
+        // first visible moment, a picture is taken once the program has reached an input point since
+        // the last wait (or halts): it has finished drawing it, and a half-drawn one is not shown. A
+        // program that draws for longer without looking for input has its picture shown as it stands.
+        const bool polled = polled_ || m.halted();
         polled_ = false;
+        if (polled) last_finished_ = m.now();
+        finished = polled || m.now() - last_finished_ >= kUnfinishedDrawing;
         uint64_t due = clock_.real_at(m.now());
-        if (real < due && real - last_render_ >= kFrameInterval && (!pending_text_.empty() || picture_changed())) {
+        if (finished && real < due && real - last_render_ >= kFrameInterval &&
+            (!pending_text_.empty() || picture_changed())) {
             while (real < due) {
                 sleep_on_input(due);
                 check_stop();
                 real = real_now_ns();
             }
         }
-        maybe_render(real, false);
+        if (finished) maybe_render(real, false);
     }
     for (;;) {
         if (m.tick_quiet() && pending_keys_.empty() && !escape_since_ && !csi_filter_.holding())
             return idle_sleep(m, deadline);
         WaitPlan plan = plan_wait(clock_, m.now(), deadline, real);
         if (!plan.sleep) return plan.result;
-        if (plan.sleep_until_real - real >= kLongSleep) maybe_render(real, true);
+        if (finished && plan.sleep_until_real - real >= kLongSleep) maybe_render(real, true);
         flush_text();
         bool woke = sleep_on_input(plan.sleep_until_real);
         check_stop();

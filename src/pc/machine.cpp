@@ -196,11 +196,6 @@ void Machine::out8(uint16_t port, uint8_t value) {
     service();
 }
 
-void Machine::idle() {
-    host_->input_point(*this, InputPoint::poll);
-    charge(kAccessCost);
-}
-
 void Machine::halt() {
     if (!if_) fault("HLT with interrupts disabled: the PC would hang");
     uint64_t served = irqs_served_;

@@ -154,7 +154,10 @@ public:
         if (now_ >= service_at_) service();
     }
     // An idle poll in a wait loop: tells the host that the program polls, costs kAccessCost.
-    void idle();
+    void idle() {
+        host_->input_point(*this, InputPoint::poll);
+        charge(kAccessCost);
+    }
     // HLT: waits until the next hardware interrupt has been served. Requires interrupts enabled; a
     // wait that no line can end (every line masked, or blocked by a line in service whose routine is
     // the one waiting) is a machine fault naming the activation, not a hang.

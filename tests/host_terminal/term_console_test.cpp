@@ -98,8 +98,9 @@ TEST(TermClock, PacedWaitPlans) {
         {5 * ms, 5 * ms, 1010 * ms, false, 0, 5 * ms},
         {5 * ms, 8 * ms, 1010 * ms, false, 0, 8 * ms},
         // Ahead of real time while keeping step: up to kPacedLead ahead, then a sleep until in step.
-        {20 * ms, 20 * ms, 1010 * ms, false, 0, 20 * ms},
-        {50 * ms, 50 * ms, 1010 * ms, true, 1050 * ms, 50 * ms},
+        {host::kPacedLead, host::kPacedLead, 1010 * ms, false, 0, host::kPacedLead},
+        {host::kPacedLead + 20 * ms, host::kPacedLead + 20 * ms, 1010 * ms, true, 1000 * ms + host::kPacedLead + 20 * ms,
+         host::kPacedLead + 20 * ms},
         // Waiting for the next event: sleep until it is due.
         {10 * ms, 65 * ms, 1010 * ms, true, 1065 * ms, 65 * ms},
     };
