@@ -57,6 +57,10 @@ constexpr uint64_t kLongSleep = 20'000'000;       // a sleep this long is preced
 // A paced program that draws this long (virtual time) without reaching an input point has its picture
 // shown unfinished.
 constexpr uint64_t kUnfinishedDrawing = 100'000'000;
+// A program whose latest input point lies no further back than this (ten platform accesses) is polling
+// now, not drawing: a poll loop comes round well within it, and the calls between a last poll and the
+// first write of a picture (an interrupt costs five accesses) usually take longer.
+constexpr uint64_t kPollingNow = 20'000;
 constexpr uint64_t kInputInterval = 10'000'000;   // how often a busy machine looks at the terminal
 constexpr uint64_t kTakeoverInterval = 10'000'000;  // virtual time between looks at a polling program's screen
 constexpr uint64_t kIdleWake = 1'000'000'000;     // a machine with no need of its ticks is caught up this often
@@ -254,7 +258,8 @@ private:
     MouseTracker mouse_;
     bool delivered_ = false;  // an event went to the machine during this wait
     bool polled_ = false;     // the program reached an input point since the last wait
-    uint64_t last_finished_ = 0;  // virtual time of the last wait that found polled_ (or a halt)
+    uint64_t last_poll_at_ = 0;   // virtual time of the program's latest input point
+    uint64_t last_finished_ = 0;  // virtual time of the last paced wait that found the program polling
     bool bell_rung_ = false;  // the bell sounded since the clock last ran free
     bool catching_up_ = false;  // after an idle sleep: ticks up to catch_up_to_ come before input
     uint64_t catch_up_to_ = 0;
@@ -701,11 +706,13 @@ void TerminalHost::input_point(pc::Machine& m, pc::InputPoint kind) {
         return;
     }
     polled_ = true;
+    last_poll_at_ = m.now();
 }
 
 void TerminalHost::input_point_work(pc::Machine& m, pc::InputPoint kind) {
     check_stop();
     polled_ = true;
+    last_poll_at_ = m.now();
     if (resize_pending_) apply_resize();
     // A program that waits has finished what it was drawing; one that polls is looked at now and then.
     if (!screen_ && (kind == pc::InputPoint::halt || m.now() - last_takeover_check_ >= kTakeoverInterval)) {
@@ -756,23 +763,26 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
         maybe_render(real, true);
     } else {
         // A paced machine may be ahead of real time: what it drew waits for its own time. As at the
-        // first visible moment, a picture is taken once the program has reached an input point since
-        // the last wait (or halts): it has finished drawing it, and a half-drawn one is not shown. A
-        // program that draws for longer without looking for input has its picture shown as it stands.
-        const bool polled = polled_ || m.halted();
+        // first visible moment, a picture is taken while the program looks for input (it polls now, or
+        // halts): it has finished drawing it, and a half-drawn one is not shown. A program that draws
+        // for longer without looking for input has its picture shown as it stands.
+        const bool polling = m.halted() || m.now() - last_poll_at_ <= kPollingNow;
         polled_ = false;
-        if (polled) last_finished_ = m.now();
-        finished = polled || m.now() - last_finished_ >= kUnfinishedDrawing;
-        uint64_t due = clock_.real_at(m.now());
-        if (finished && real < due && real - last_render_ >= kFrameInterval &&
-            (!pending_text_.empty() || picture_changed())) {
-            while (real < due) {
-                sleep_on_input(due);
-                check_stop();
-                real = real_now_ns();
+        if (polling) last_finished_ = m.now();
+        finished = polling || m.now() - last_finished_ >= kUnfinishedDrawing;
+        // A finished picture not shown yet holds the machine to its own time: it does not run ahead
+        // past it, however soon the rate of pictures lets the next one out.
+        if (finished) {
+            const uint64_t due = clock_.real_at(m.now());
+            if (real < due && (!pending_text_.empty() || picture_changed())) {
+                while (real < due) {
+                    sleep_on_input(due);
+                    check_stop();
+                    real = real_now_ns();
+                }
             }
+            maybe_render(real, false);
         }
-        if (finished) maybe_render(real, false);
     }
     for (;;) {
         if (m.tick_quiet() && pending_keys_.empty() && !escape_since_ && !csi_filter_.holding())
