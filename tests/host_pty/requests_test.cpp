@@ -265,6 +265,9 @@ TEST_F(SocketTest, ARunEndedBySignalLeavesNoSocket) {
             int null = open("/dev/null", O_WRONLY);
             dup2(null, 1);
             dup2(null, 2);
+            // orvex keeps a signal ignored that it was started with ignored (a shell's background job
+            // ignores SIGINT): the signal must reach it as it would reach a program run in the open.
+            signal(sig, SIG_DFL);
             execl(orvex.c_str(), orvex.c_str(), "--headless", "--program", "LINUX.COM", "/c", "SLEEP", "30", nullptr);
             _exit(127);
         }
