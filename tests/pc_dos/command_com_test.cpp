@@ -160,3 +160,23 @@ TEST_F(CommandCom, SetChangesTheEnvironmentProgramsReceive) {
 
 }  // namespace
 }  // namespace pc::dos::test
+
+namespace pc::dos::test {
+namespace {
+
+// The interpreter copies the environment DOS gave it into a block of its own, as much as fits: one
+// that fills that block to its last byte still leaves the next block's header whole, so that EXIT
+// frees its memory (it once wrote the end of the environment one byte past the block).
+TEST_F(CommandCom, AnEnvironmentThatFillsItsBlockLeavesTheNextOneWhole) {
+    constexpr size_t kBlock = 1024;
+    for (size_t fill = kBlock - 64; fill < kBlock; ++fill) {
+        m.reset();
+        config.environment = {{"FILL", std::string(fill, 'x')}};
+        int status = -1;
+        EXPECT_NO_THROW(status = shell("EXIT\r")) << fill;
+        EXPECT_EQ(status, 0) << fill;
+    }
+}
+
+}  // namespace
+}  // namespace pc::dos::test

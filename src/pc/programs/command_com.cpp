@@ -585,8 +585,10 @@ void own_environment(Machine& m, uint16_t psp) {
     m.interrupt(kIntDos, a);
     if (a.carry()) return;
     uint32_t at = linear(a.ax, 0);
+    // Each variable with its NUL, then the two zero bytes that end the block, all inside it: a byte
+    // past it is the next block's header.
     for (const auto& v : read_environment(mem, old)) {
-        if (at + v.size() + 2 > linear(a.ax, 0) + kEnvironmentBytes) break;
+        if (at + v.size() + 3 > linear(a.ax, 0) + kEnvironmentBytes) break;
         mem.write_string(at, v);
         at += uint32_t(v.size() + 1);
     }
