@@ -27,6 +27,10 @@ void RealClock::release(uint64_t machine_now, uint64_t real_ns) {
     lead_ = kFreeRun;
 }
 
+void RealClock::answer(uint64_t machine_now, uint64_t real_ns) {
+    if (paced() && machine_now > virtual_at(real_ns)) origin_ = int64_t(real_ns) - int64_t(machine_now);
+}
+
 void RealClock::forgive_lag(uint64_t machine_now, uint64_t real_ns) {
     uint64_t v = virtual_at(real_ns);
     if (paced() && v > machine_now + kMaxLag) origin_ += int64_t(v - machine_now - kMaxLag);

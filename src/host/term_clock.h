@@ -21,8 +21,8 @@ constexpr uint64_t kMaxLag = 200'000'000;
 // How far a paced machine that merely keeps in step (a busy poll loop) may run ahead of real time
 // before it sleeps until real time has caught up: the host wakes ten times a second for it rather than
 // at every millisecond of its virtual time, and an animation's pause shorter than this costs one
-// wake-up per picture. Pictures still wait for their own time; input that comes meanwhile reaches the
-// program at most this late, the bound kFreeRun already sets for a person to notice nothing.
+// wake-up per picture. Pictures still wait for their own time; a key or a button that comes meanwhile
+// is answered at once (RealClock::answer).
 constexpr uint64_t kPacedLead = 100'000'000;
 // How far a free machine's virtual time may run ahead of real time before it sleeps after all: more
 // than the engine's start-up or a page change costs, less than any delay a person would notice.
@@ -46,6 +46,12 @@ public:
     // Input ended a halt of a machine at `machine_now` at real time `real_ns`: the answer to it is
     // work nobody can see until it shows, so the clock runs free from here.
     void release(uint64_t machine_now, uint64_t real_ns);
+    // A key or a mouse button reached a paced machine at `machine_now` at real time `real_ns`: a
+    // person waits for the answer, so a machine that ran ahead of real time (up to kPacedLead, or to a
+    // picture not due yet) is taken as in step from here, and what it draws next is due from now on.
+    // A machine in step or behind stays as it is. (A mouse move does not do this: moving the mouse
+    // over an animation must not shorten its pauses.)
+    void answer(uint64_t machine_now, uint64_t real_ns);
     // Forgives the part of a paced machine's lag behind `real_ns` that exceeds kMaxLag.
     void forgive_lag(uint64_t machine_now, uint64_t real_ns);
 

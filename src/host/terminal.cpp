@@ -238,6 +238,7 @@ private:
     void read_keys();
     void handle_key(const TermKeyKey& key);
     void feed_keys();
+    void answer_input();
     void handle_resize();
     void apply_resize();
     void mark_blank_cells();
@@ -256,6 +257,7 @@ private:
 
     std::deque<std::vector<uint8_t>> pending_keys_;
     MouseTracker mouse_;
+    unsigned reported_buttons_ = 0;  // the buttons of the last mouse report to the machine
     bool delivered_ = false;  // an event went to the machine during this wait
     bool polled_ = false;     // the program reached an input point since the last wait
     uint64_t last_poll_at_ = 0;   // virtual time of the program's latest input point
@@ -476,6 +478,8 @@ void TerminalHost::handle_key(const TermKeyKey& key) {
         if (!screen_) return;  // no picture, no pointer to aim
         MouseAction action = mouse_.event(event, button, line, col, frame().rows);
         if (action.report) {
+            if (action.report->buttons != reported_buttons_) answer_input();
+            reported_buttons_ = action.report->buttons;
             m_.mouse_report(action.report->x, action.report->y, action.report->buttons);
             delivered_ = true;
         }
@@ -489,6 +493,7 @@ void TerminalHost::handle_key(const TermKeyKey& key) {
     if (is_ctrl_break(codes)) {
         // The BIOS empties its buffer at Ctrl-Break: keys typed before it are dropped here too.
         pending_keys_.clear();
+        answer_input();
         for (uint8_t c : codes) m_.key_scancode(c);
         delivered_ = true;
         return;
@@ -547,10 +552,14 @@ void TerminalHost::feed_keys() {
     if (size <= 0) size = int(sizeof bda.kb_buffer);
     int used = ((bda.kb_tail - bda.kb_head) % size + size) % size;
     if (used + 2 >= size) return;  // full: the program has not read what it was given
+    answer_input();
     for (uint8_t c : pending_keys_.front()) m_.key_scancode(c);
     pending_keys_.pop_front();
     delivered_ = true;
 }
+
+// A key or a button goes to the machine: its answer is due now, however far ahead it ran.
+void TerminalHost::answer_input() { clock_.answer(m_.now(), real_now_ns()); }
 
 void TerminalHost::handle_resize() {
     g_resized = 0;
@@ -773,12 +782,13 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
         // A finished picture not shown yet holds the machine to its own time: it does not run ahead
         // past it, however soon the rate of pictures lets the next one out.
         if (finished) {
-            const uint64_t due = clock_.real_at(m.now());
+            uint64_t due = clock_.real_at(m.now());
             if (real < due && (!pending_text_.empty() || picture_changed())) {
                 while (real < due) {
                     sleep_on_input(due);
                     check_stop();
                     real = real_now_ns();
+                    due = clock_.real_at(m.now());  // a key or a button makes it due at once
                 }
             }
             maybe_render(real, false);

@@ -112,6 +112,19 @@ TEST(TermClock, PacedWaitPlans) {
         }
         EXPECT_EQ(p.result, c.result);
     }
+    // A key reaches a machine that ran 80 ms ahead: its answer is due at once, and later pictures keep
+    // their spacing from there. One in step or behind is left as it is.
+    host::RealClock ahead(1000 * ms);
+    ahead.pace(0, 1000 * ms);
+    ahead.answer(100 * ms, 1020 * ms);
+    EXPECT_EQ(ahead.real_at(100 * ms), 1020 * ms);
+    EXPECT_EQ(ahead.real_at(117 * ms), 1037 * ms);
+    ahead.answer(110 * ms, 1040 * ms);  // behind by 7 ms: unchanged
+    EXPECT_EQ(ahead.real_at(110 * ms), 1030 * ms);
+    host::RealClock free_clock(1000 * ms);
+    free_clock.answer(50 * ms, 1000 * ms);  // a free clock is not paced: unchanged
+    EXPECT_FALSE(free_clock.paced());
+    EXPECT_EQ(free_clock.real_at(host::kFreeRun + 50 * ms), 1050 * ms);
     // Input that ends a sleep early is delivered at the real time it came, within [now, deadline].
     EXPECT_EQ(host::woken_at(clock, 10 * ms, 65 * ms, 1030 * ms), 30 * ms);
     EXPECT_EQ(host::woken_at(clock, 10 * ms, 65 * ms, 1005 * ms), 10 * ms);
