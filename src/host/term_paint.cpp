@@ -54,6 +54,30 @@ bool sgr_parameters(std::string_view s, std::string_view& params) {
     return params.find_first_not_of("0123456789;") == std::string_view::npos;
 }
 
+// How a cell style is sent: terminal colour numbers, -1 for the terminal's own.
+Pen pen_of(const CellStyle& style, ColourDepth depth) {
+    Pen p;
+    p.fg = style.fg < 0 ? -1 : terminal_colour(style.fg, depth);
+    p.bg = style.bg < 0 ? -1 : terminal_colour(style.bg, depth);
+    p.bold = style.bold;
+    p.blink = style.blink;
+    p.underline = style.underline;
+    p.reverse = style.reverse;
+    return p;
+}
+
+// `one` sent `count` times.
+std::string repeated(const std::string& one, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i) s += one;
+    return s;
+}
+
+// The shorter of two ways to say the same, where either may be missing (empty).
+const std::string& shorter(const std::string& a, const std::string& b) {
+    return !a.empty() && (b.empty() || a.size() < b.size()) ? a : b;
+}
+
 uint64_t row_hash(const uint32_t* cells, int count) {
     uint64_t h = 1469598103934665603ull;
     for (int i = 0; i < count; ++i) h = (h ^ cells[i]) * 1099511628211ull;
@@ -96,13 +120,7 @@ Painter::Painter(const TermCaps& caps, const Display& display, const GlyphTable&
     : caps_(caps), display_(display), glyphs_(glyphs) {
     for (int a = 0; a < 256; ++a) {
         const CellStyle style = style_for(uint8_t(a), display_);
-        Pen& p = attr_pens_[size_t(a)];
-        p.fg = style.fg < 0 ? -1 : terminal_colour(style.fg, display_.depth);
-        p.bg = style.bg < 0 ? -1 : terminal_colour(style.bg, display_.depth);
-        p.bold = style.bold;
-        p.blink = style.blink;
-        p.underline = style.underline;
-        p.reverse = style.reverse;
+        attr_pens_[size_t(a)] = pen_of(style, display_.depth);
         attr_invisible_[size_t(a)] = style.invisible;
     }
     for (const Glyph& g : glyphs_) uses_acs_ = uses_acs_ || g.acs;
@@ -146,11 +164,7 @@ Pen Painter::pen_for(uint8_t ch, uint8_t attr) const {
 
 Pen Painter::margin_pen(int margin) const {
     if (margin == kMarginDefault) return Pen{};
-    const CellStyle style = border_style(uint8_t(margin), display_);
-    Pen p;
-    p.fg = style.fg < 0 ? -1 : terminal_colour(style.fg, display_.depth);
-    p.bg = style.bg < 0 ? -1 : terminal_colour(style.bg, display_.depth);
-    return p;
+    return pen_of(border_style(uint8_t(margin), display_), display_.depth);
 }
 
 // Appends a rendition string, merged into the SGR sequence that ends `out` when both are plain SGR
@@ -226,11 +240,7 @@ std::string Painter::movement(int row, int column) const {
             if (column == column_ + 1) consider(caps_.cuf1);
         } else {
             consider(expand(caps_.cub, column_ - column));
-            if (!caps_.cub1.empty() && column_ - column <= kMaxBackspaces) {
-                std::string s;
-                for (int i = column; i < column_; ++i) s += caps_.cub1;
-                consider(s);
-            }
+            if (column_ - column <= kMaxBackspaces) consider(repeated(caps_.cub1, column_ - column));
         }
     } else if (column == column_) {
         consider(expand(caps_.vpa, row));
@@ -410,14 +420,10 @@ bool Painter::scroll_rows(const Frame& frame, std::string& out) {
     open_sgr_end_ = std::string::npos;
     if (best_shift > 0) {
         move_to(bottom, 0, out);
-        std::string many = expand(caps_.indn, count), one;
-        for (int i = 0; i < count; ++i) one += caps_.ind;
-        out += !many.empty() && (one.empty() || many.size() < one.size()) ? many : one;
+        out += shorter(expand(caps_.indn, count), repeated(caps_.ind, count));
     } else {
         move_to(top, 0, out);
-        std::string many = expand(caps_.rin, count), one;
-        for (int i = 0; i < count; ++i) one += caps_.ri;
-        out += !many.empty() && (one.empty() || many.size() < one.size()) ? many : one;
+        out += shorter(expand(caps_.rin, count), repeated(caps_.ri, count));
     }
     out += expand(caps_.csr, 0, lines_ - 1);
     cursor_known_ = false;
