@@ -18,8 +18,8 @@
 #include "host/options.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
-#include "services/engine.h"
-#include "startup/startup.h"
+#include "engine/services/engine.h"
+#include "engine/startup/startup.h"
 
 namespace {
 

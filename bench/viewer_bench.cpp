@@ -13,21 +13,21 @@
 #include <string>
 #include <vector>
 
-#include "database/discovery.h"
-#include "database/loader.h"
-#include "database/page_record.h"
+#include "engine/database/discovery.h"
+#include "engine/database/loader.h"
+#include "engine/database/page_record.h"
 #include "host/boot.h"
 #include "host/options.h"
 #include "pc/dos/dos.h"
-#include "services/arena.h"
-#include "services/engine.h"
-#include "services/keyboard.h"
-#include "startup/startup.h"
-#include "video/adapter.h"
-#include "video/effects.h"
-#include "viewer/cursor.h"
-#include "viewer/page_display.h"
-#include "viewer/window.h"
+#include "engine/services/arena.h"
+#include "engine/services/engine.h"
+#include "engine/services/keyboard.h"
+#include "engine/startup/startup.h"
+#include "engine/video/adapter.h"
+#include "engine/video/effects.h"
+#include "engine/viewer/cursor.h"
+#include "engine/viewer/page_display.h"
+#include "engine/viewer/window.h"
 
 namespace {
 

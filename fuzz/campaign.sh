@@ -16,9 +16,9 @@ shift 3
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 case $harness in
-  database) files="src/database/loader.cpp src/database/header.cpp src/database/discovery.cpp src/database/lookup.cpp src/database/page_record.cpp src/database/decode_line.cpp" ;;
-  page) files="src/database/page_record.cpp src/database/decode_line.cpp src/viewer/page_display.cpp src/viewer/cursor.cpp" ;;
-  command_line) files="src/startup/entry.cpp src/startup/options.cpp src/startup/key_names.cpp" ;;
+  database) files="src/engine/database/loader.cpp src/engine/database/header.cpp src/engine/database/discovery.cpp src/engine/database/lookup.cpp src/engine/database/page_record.cpp src/engine/database/decode_line.cpp" ;;
+  page) files="src/engine/database/page_record.cpp src/engine/database/decode_line.cpp src/engine/viewer/page_display.cpp src/engine/viewer/cursor.cpp" ;;
+  command_line) files="src/engine/startup/entry.cpp src/engine/startup/options.cpp src/engine/startup/key_names.cpp" ;;
   ox_source) files="tools/ox/source_parser.cpp tools/ox/writer.cpp tools/ox/dictionary.cpp tools/ox/line_codec.cpp" ;;
   ox_database) files="tools/ox/reader.cpp tools/ox/source_printer.cpp" ;;
   key_script) files="src/host/key_script.cpp" ;;
@@ -28,7 +28,7 @@ case $harness in
   host_options) files="src/host/options.cpp src/host/key_script.cpp" ;;
   command_com) files="src/pc/programs/command_com.cpp src/pc/dos/process.cpp src/pc/dos/files.cpp src/pc/dos/find.cpp" ;;
   environment) files="src/pc/dos/environment.cpp src/pc/dos/drives.cpp" ;;
-  setup_save) files="src/screens/setup_save.cpp src/pc/dos/critical.cpp src/screens/critical.cpp" ;;
+  setup_save) files="src/engine/screens/setup_save.cpp src/pc/dos/critical.cpp src/engine/screens/critical.cpp" ;;
   *) echo "campaign.sh: no harness $harness" >&2; exit 2 ;;
 esac
 

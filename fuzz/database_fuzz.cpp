@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "database/discovery.h"
-#include "database/loader.h"
+#include "engine/database/discovery.h"
+#include "engine/database/loader.h"
 #include "engine_pc.h"
 #include "harness.h"
 #include "page_checks.h"
-#include "services/engine.h"
-#include "services/files.h"
-#include "viewer/lookup_manuals.h"
+#include "engine/services/engine.h"
+#include "engine/services/files.h"
+#include "engine/viewer/lookup_manuals.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "harness.h"
 #include "ox/compiler.h"
 #include "pc/dos/dos.h"
-#include "services/arena.h"
-#include "services/engine.h"
-#include "resident/program.h"
-#include "startup/startup.h"
+#include "engine/services/arena.h"
+#include "engine/services/engine.h"
+#include "engine/resident/program.h"
+#include "engine/startup/startup.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -5,7 +5,7 @@
 #include <string>
 #include <tuple>
 
-#include "database/header.h"
+#include "engine/database/header.h"
 #include "harness.h"
 #include "ox/compiler.h"
 #include "ox/reader.h"

@@ -5,16 +5,16 @@
 #include <memory>
 #include <string>
 
-#include "database/decode_line.h"
-#include "database/page_record.h"
+#include "engine/database/decode_line.h"
+#include "engine/database/page_record.h"
 #include "engine_pc.h"
 #include "harness.h"
-#include "services/engine.h"
-#include "services/keyboard.h"
-#include "video/adapter.h"
-#include "viewer/cursor.h"
-#include "viewer/page_display.h"
-#include "viewer/window.h"
+#include "engine/services/engine.h"
+#include "engine/services/keyboard.h"
+#include "engine/video/adapter.h"
+#include "engine/viewer/cursor.h"
+#include "engine/viewer/page_display.h"
+#include "engine/viewer/window.h"
 
 namespace fuzz {
 

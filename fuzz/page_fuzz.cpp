@@ -7,14 +7,14 @@
 #include <cstring>
 #include <vector>
 
-#include "database/discovery.h"
-#include "database/loader.h"
+#include "engine/database/discovery.h"
+#include "engine/database/loader.h"
 #include "engine_pc.h"
 #include "harness.h"
 #include "page_checks.h"
-#include "services/engine.h"
-#include "services/files.h"
-#include "viewer/window.h"
+#include "engine/services/engine.h"
+#include "engine/services/files.h"
+#include "engine/viewer/window.h"
 
 namespace {
 

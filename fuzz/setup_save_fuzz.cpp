@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "database/discovery.h"
-#include "database/loader.h"
+#include "engine/database/discovery.h"
+#include "engine/database/loader.h"
 #include "engine_pc.h"
 #include "harness.h"
 #include "pc/dos/dos.h"
-#include "screens/critical.h"
-#include "screens/setup_save.h"
-#include "services/engine.h"
+#include "engine/screens/critical.h"
+#include "engine/screens/setup_save.h"
+#include "engine/services/engine.h"
 
 namespace {
 

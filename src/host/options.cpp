@@ -13,7 +13,7 @@
 
 #include "host/key_script.h"
 #include "host/pty_shell.h"
-#include "startup/program.h"
+#include "engine/startup/program.h"
 
 namespace host {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "menus_fixture.h"
-#include "services/files.h"
-#include "video/text_output.h"
+#include "engine/services/files.h"
+#include "engine/video/text_output.h"
 
 namespace orvex::screens {
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "database/discovery.h"
-#include "database/loader.h"
+#include "engine/database/discovery.h"
+#include "engine/database/loader.h"
 #include "host/boot.h"
 #include "host/dump.h"
 #include "host/headless.h"
@@ -31,15 +31,15 @@
 #include "pc/bios/bios.h"
 #include "pc/cp437.h"
 #include "pc/dos/dos.h"
-#include "screens/critical.h"
-#include "services/arena.h"
-#include "services/dos.h"
-#include "services/engine.h"
-#include "startup/startup.h"
+#include "engine/screens/critical.h"
+#include "engine/services/arena.h"
+#include "engine/services/dos.h"
+#include "engine/services/engine.h"
+#include "engine/startup/startup.h"
 #include "tests/support/engine_program.h"
 #include "tests/support/headless_setup.h"
-#include "video/adapter.h"
-#include "video/screen_save.h"
+#include "engine/video/adapter.h"
+#include "engine/video/screen_save.h"
 
 namespace orvex::test {
 

@@ -1,10 +1,10 @@
 // Key codes, the calibrated delay that gives way to a waiting key, the bell, and the wait for any
 // key or click, with scan codes and mouse reports fed at the engine's input points.
-#include "mouse/driver_calls.h"
-#include "mouse/menu_input.h"
+#include "engine/mouse/driver_calls.h"
+#include "engine/mouse/menu_input.h"
 #include "prims_fixture.h"
-#include "services/delay.h"
-#include "services/keyboard.h"
+#include "engine/services/delay.h"
+#include "engine/services/keyboard.h"
 
 namespace orvex::test {
 namespace {

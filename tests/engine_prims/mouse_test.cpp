@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "mouse/driver_calls.h"
-#include "mouse/menu_input.h"
-#include "mouse/viewer_input.h"
-#include "mouse/zones.h"
+#include "engine/mouse/driver_calls.h"
+#include "engine/mouse/menu_input.h"
+#include "engine/mouse/viewer_input.h"
+#include "engine/mouse/zones.h"
 #include "prims_fixture.h"
-#include "video/adapter.h"
+#include "engine/video/adapter.h"
 
 namespace orvex::test {
 namespace {

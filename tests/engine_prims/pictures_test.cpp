@@ -2,12 +2,12 @@
 // texts the boxes show, draw_line pads and places them, and the framed notices expand for DOS.
 #include <string>
 
-#include "database/decode_line.h"
+#include "engine/database/decode_line.h"
 #include "prims_fixture.h"
-#include "screens/pictures.h"
-#include "video/adapter.h"
-#include "viewer/draw_line.h"
-#include "viewer/viewer_pictures.h"
+#include "engine/screens/pictures.h"
+#include "engine/video/adapter.h"
+#include "engine/viewer/draw_line.h"
+#include "engine/viewer/viewer_pictures.h"
 
 namespace orvex::test {
 namespace {

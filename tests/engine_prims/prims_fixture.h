@@ -15,8 +15,8 @@
 #include "pc/bda.h"
 #include "pc/machine.h"
 #include "pc/mouse/state.h"
-#include "services/arena.h"
-#include "services/engine.h"
+#include "engine/services/arena.h"
+#include "engine/services/engine.h"
 
 namespace orvex::test {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "prims_fixture.h"
-#include "mouse/driver_calls.h"
-#include "video/adapter.h"
-#include "video/effects.h"
-#include "video/screen_save.h"
-#include "video/text_output.h"
+#include "engine/mouse/driver_calls.h"
+#include "engine/video/adapter.h"
+#include "engine/video/effects.h"
+#include "engine/video/screen_save.h"
+#include "engine/video/text_output.h"
 
 namespace orvex::test {
 namespace {

@@ -5,10 +5,10 @@
 #include "pc/bios/bios.h"
 #include "pc/bios/state.h"
 #include "prims_fixture.h"
-#include "video/adapter.h"
-#include "video/effects.h"
-#include "video/screen_save.h"
-#include "video/text_output.h"
+#include "engine/video/adapter.h"
+#include "engine/video/effects.h"
+#include "engine/video/screen_save.h"
+#include "engine/video/text_output.h"
 
 namespace orvex::test {
 namespace {

@@ -31,8 +31,8 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/structures.h"
 #include "pc/machine.h"
-#include "services/engine.h"
-#include "startup/startup.h"
+#include "engine/services/engine.h"
+#include "engine/startup/startup.h"
 #include "tests/engine_runs/manuals.h"
 #include "tests/support/headless_setup.h"
 

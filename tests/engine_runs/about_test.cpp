@@ -4,7 +4,7 @@
 
 #include "manuals.h"
 #include "runs_fixture.h"
-#include "screens/about.h"
+#include "engine/screens/about.h"
 
 namespace orvex::test {
 namespace {

@@ -4,14 +4,14 @@
 
 #include <cstring>
 
-#include "database/page_record.h"
+#include "engine/database/page_record.h"
 #include "manuals.h"
 #include "runs_fixture.h"
-#include "services/arena.h"
-#include "video/adapter.h"
-#include "video/screen_save.h"
-#include "video/text_output.h"
-#include "viewer/lookup_manuals.h"
+#include "engine/services/arena.h"
+#include "engine/video/adapter.h"
+#include "engine/video/screen_save.h"
+#include "engine/video/text_output.h"
+#include "engine/viewer/lookup_manuals.h"
 
 namespace orvex::test {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "manuals.h"
 #include "runs_fixture.h"
-#include "viewer/manual_menu.h"
-#include "viewer/window.h"
+#include "engine/viewer/manual_menu.h"
+#include "engine/viewer/window.h"
 
 namespace orvex::test {
 namespace {

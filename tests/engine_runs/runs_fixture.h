@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "database/discovery.h"
-#include "database/loader.h"
+#include "engine/database/discovery.h"
+#include "engine/database/loader.h"
 #include "host/boot.h"
 #include "host/dump.h"
 #include "host/headless.h"
@@ -33,9 +33,9 @@
 #include "tests/support/headless_setup.h"
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
-#include "services/arena.h"
-#include "services/engine.h"
-#include "startup/startup.h"
+#include "engine/services/arena.h"
+#include "engine/services/engine.h"
+#include "engine/startup/startup.h"
 
 namespace orvex::test {
 

@@ -5,7 +5,7 @@
 #include "manuals.h"
 #include "runs_fixture.h"
 #include "pc/cp437.h"
-#include "screens/title_screen.h"
+#include "engine/screens/title_screen.h"
 
 namespace orvex::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "pc/machine.h"
-#include "services/arena.h"
-#include "services/engine.h"
+#include "engine/services/arena.h"
+#include "engine/services/engine.h"
 
 namespace orvex::test {
 

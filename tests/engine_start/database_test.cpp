@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "database/discovery.h"
-#include "database/loader.h"
+#include "engine/database/discovery.h"
+#include "engine/database/loader.h"
 #include "fixture_bytes.h"
 #include "pc_run.h"
-#include "services/arena.h"
+#include "engine/services/arena.h"
 
 namespace orvex {
 namespace {

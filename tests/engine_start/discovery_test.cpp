@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bare_engine.h"
-#include "database/discovery.h"
+#include "engine/database/discovery.h"
 #include "fixture_bytes.h"
 #include "pc_run.h"
 

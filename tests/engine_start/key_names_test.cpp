@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bare_engine.h"
-#include "startup/key_names.h"
+#include "engine/startup/key_names.h"
 
 namespace orvex {
 namespace {

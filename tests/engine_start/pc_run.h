@@ -17,10 +17,10 @@
 #include "ox/compiler.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
-#include "services/arena.h"
-#include "services/engine.h"
-#include "resident/program.h"
-#include "startup/startup.h"
+#include "engine/services/arena.h"
+#include "engine/services/engine.h"
+#include "engine/resident/program.h"
+#include "engine/startup/startup.h"
 #include "tests/support/engine_program.h"
 
 namespace orvex::test {

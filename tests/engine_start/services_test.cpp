@@ -6,9 +6,9 @@
 #include <string>
 
 #include "bare_engine.h"
-#include "database/discovery.h"
-#include "services/dos.h"
-#include "services/strings.h"
+#include "engine/database/discovery.h"
+#include "engine/services/dos.h"
+#include "engine/services/strings.h"
 
 namespace orvex {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "database/decode_line.h"
-#include "database/page_record.h"
-#include "services/dos.h"
+#include "engine/database/decode_line.h"
+#include "engine/database/page_record.h"
+#include "engine/services/dos.h"
 #include "viewer_fixture.h"
 
 namespace orvex::viewer {

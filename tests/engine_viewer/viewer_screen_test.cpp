@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "database/page_record.h"
-#include "viewer/cursor.h"
+#include "engine/database/page_record.h"
+#include "engine/viewer/cursor.h"
 #include "viewer_fixture.h"
 #include "viewer_start.h"
 

@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <string>
 
-#include "database/loader.h"
-#include "mouse/driver_calls.h"
-#include "screens/viewer_screens.h"
-#include "services/arena.h"
-#include "services/engine.h"
-#include "video/adapter.h"
-#include "video/screen_save.h"
-#include "video/text_output.h"
-#include "viewer/history.h"
-#include "viewer/view_loop.h"
-#include "viewer/window.h"
+#include "engine/database/loader.h"
+#include "engine/mouse/driver_calls.h"
+#include "engine/screens/viewer_screens.h"
+#include "engine/services/arena.h"
+#include "engine/services/engine.h"
+#include "engine/video/adapter.h"
+#include "engine/video/screen_save.h"
+#include "engine/video/text_output.h"
+#include "engine/viewer/history.h"
+#include "engine/viewer/view_loop.h"
+#include "engine/viewer/window.h"
 
 namespace orvex::test {
 

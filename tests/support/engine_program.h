@@ -13,9 +13,9 @@
 
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
-#include "services/arena.h"
-#include "services/engine.h"
-#include "startup/startup.h"
+#include "engine/services/arena.h"
+#include "engine/services/engine.h"
+#include "engine/startup/startup.h"
 
 namespace orvex::test {
 

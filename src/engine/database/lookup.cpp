@@ -1,0 +1,92 @@
+// find_index_entry, take_word_at_cursor and is_word_delimiter. The index page stays compressed: its text lines
+// are decoded one at a time, forwards, in the order of the link table (which stands in ascending order
+// of line), so that each line is decoded at most once and nothing decoded stays behind.
+#include "engine/database/lookup.h"
+
+#include <cstring>
+
+#include "engine/database/decode_line.h"
+#include "engine/database/loader.h"
+#include "engine/database/page_record.h"
+#include "engine/services/engine.h"
+#include "engine/services/strings.h"
+#include "engine/video/screen_save.h"
+
+namespace orvex::database {
+
+namespace {
+
+// The 29 punctuation characters that end a word, with the blank in front.
+constexpr char kDelimiters[] = " |+=-*&^%$#@!,/:;<>{}[]()~`\\\"'";
+static_assert(sizeof kDelimiters - 1 == 30);
+
+constexpr uint16_t kRowCells = video::kScreenColumns;
+
+}  // namespace
+
+bool is_word_delimiter(uint8_t ch) {
+    if (ch <= 0x20 || ch >= 0x80) return true;
+    return std::memchr(kDelimiters, ch, sizeof kDelimiters - 1) != nullptr;
+}
+
+IndexEntry find_index_entry(Engine& e, char* word) {
+    if (word[0] == 0) return {};
+    services::text_upper(word);
+    if (!load_page(e, kIndexTopic)) return {};
+    const viewer::PageState& p = e.g.viewer.page;
+    if (p.link_count == 0) return {};
+
+    const size_t length = std::strlen(word);
+    char text[kLineBufferSize];
+    uint16_t link = p.link_table;
+    uint16_t current = link_line(e, link);
+    uint16_t at = line_at(e, current);
+    uint16_t next = uint16_t(at + decode_page_line(e, at, text));
+    services::text_upper(text);
+
+    for (uint16_t i = 0; i < p.link_count; ++i, link = uint16_t(link + p.link_size)) {
+        const uint16_t line = link_line(e, link);
+        if (line < current) continue;  // out of order: passed over
+        if (current < line) {
+            while (current < line) {
+                at = next;
+                next = uint16_t(at + decode_page_line(e, at, text));
+                ++current;
+            }
+            services::text_upper(text);
+        }
+        const size_t column = link_column(e, link);
+        // A word longer than the entry is compared with whatever follows it on the line; past the
+        // decoded text nothing matches.
+        if (column > std::strlen(text) || std::strncmp(text + column, word, length) != 0) continue;
+        return {link_target(e, link), link, line};
+    }
+    return {};
+}
+
+void take_word_at_cursor(Engine& e) {
+    char* word = e.g.startup.options.lookup_word;
+    word[0] = 0;
+    const uint16_t save = e.g.video.current_save;
+    if (!save) return;
+    const video::ScreenSaveHeader& h = video::screen_save(e, save);
+    const uint16_t row = h.cursor_position >> 8;
+    const int column = h.cursor_position & 0xFF;
+    if ((row + 1u) * video::kRowBytes > h.byte_count || column >= int(kRowCells)) return;
+
+    uint8_t cells[kRowCells + 1];
+    const uint8_t* saved = e.at(uint16_t(save + video::kScreenSaveCells + row * video::kRowBytes));
+    for (uint16_t c = 0; c < kRowCells; ++c) cells[c] = saved[c * 2];
+    cells[kRowCells] = 0;
+
+    int p = column;
+    if (is_word_delimiter(cells[p]) && p > 0) --p;
+    while (p >= 0 && is_word_delimiter(cells[p])) --p;
+    while (p >= 0 && !is_word_delimiter(cells[p])) --p;
+    ++p;
+    uint16_t taken = 0;
+    while (p < int(kRowCells) && !is_word_delimiter(cells[p]) && taken < kMaxLookupWord) word[taken++] = char(cells[p++]);
+    word[taken] = 0;
+}
+
+}  // namespace orvex::database

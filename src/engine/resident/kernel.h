@@ -1,0 +1,73 @@
+// The resident kernel: installation (go_resident with shrink_to_resident), the seven interrupt
+// routines that watch for trigger keystrokes and multiplex requests and decide when a pop-up is safe
+// (timer, keyboard, BIOS disk, the two absolute-disk services, DOS idle, multiplex), and the hooking
+// and unhooking of their vectors, which the child-shell mode reuses.
+//
+// The routines stand at fixed offsets of the engine's code segment and are registered with the data
+// segment they serve, so that each reaches ResidentState first. A pop-up runs inside the timer,
+// keyboard or idle interrupt that started it (popup.h).
+#pragma once
+
+#include <cstdint>
+
+#include "pc/cpu.h"
+#include "engine/resident/resident_globals.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace orvex {
+struct Engine;
+}
+
+namespace orvex::resident {
+
+// Where the kernel's routines stand in the engine's code segment (beside the mouse event handler at
+// 0F00h and the critical-error routines at 0F10h-0F30h).
+constexpr uint16_t kTimerHandlerOffset = 0x0F40;
+constexpr uint16_t kKeyboardHandlerOffset = 0x0F50;
+constexpr uint16_t kDiskHandlerOffset = 0x0F60;
+constexpr uint16_t kAbsReadHandlerOffset = 0x0F70;
+constexpr uint16_t kAbsWriteHandlerOffset = 0x0F80;
+constexpr uint16_t kIdleHandlerOffset = 0x0F90;
+constexpr uint16_t kMultiplexHandlerOffset = 0x0FA0;
+constexpr uint16_t kIgnoreBreakOffset = 0x0FB0;
+
+constexpr uint8_t kIntTimer = 0x08, kIntKeyboard = 0x09, kIntDisk = 0x13, kIntKeyboardBios = 0x16;
+constexpr uint8_t kIntAbsRead = 0x25, kIntAbsWrite = 0x26, kIntIdle = 0x28, kIntMultiplex = 0x2F;
+
+// The multiplex interface: AH = EEh; AL 00h presence, 01h-05h requests; others answer 0001h.
+constexpr uint8_t kMultiplexId = 0xEE;
+constexpr uint8_t kMultiplexPresence = 0x00, kMultiplexTopicName = 0x01, kMultiplexTopicNumber = 0x02;
+constexpr uint8_t kMultiplexBlock = 0x03, kMultiplexLookup = 0x04, kMultiplexResume = 0x05;
+constexpr uint16_t kPresentAnswer = 0x00FF, kUnknownRequestAnswer = 0x0001;
+
+// Copies trigger_keys into the kernel, keeps PSP, code, data and the trimmed main arena (freeing
+// the environment), hooks the seven vectors and ends with DOS keep-process, exit code 0. The caller
+// has closed the database, released its buffers and the start-up screen, and trimmed the heap.
+[[noreturn]] void go_resident(Engine& e);
+
+// Opens the start-up arena, computes resident_paragraphs (the main arena's limit rounded up, plus
+// the PSP and code), shrinks the program's block to it and, with `free_environment`, frees the
+// environment block.
+void shrink_to_resident(Engine& e, bool free_environment);
+
+// Registers the kernel's routines, records own_dta, base_keyboard_bios and indos_flag, and points the
+// seven vectors at the routines (previous values into ResidentState). busy and disk_busy become 0.
+void install_kernel(Engine& e);
+// Puts the seven vectors back from ResidentState, in the order they were hooked.
+void unhook_resident_vectors(Engine& e);
+
+// The interrupt routines' work, given the machine's register record of the interrupt.
+void keyboard_handler(Engine& e, pc::Cpu& cpu);
+void timer_handler(Engine& e, pc::Cpu& cpu);
+void idle_handler(Engine& e, pc::Cpu& cpu);
+void disk_handler(Engine& e, pc::Cpu& cpu);
+void abs_disk_handler(Engine& e, pc::Cpu& cpu, Vector previous);
+void multiplex_handler(Engine& e, pc::Cpu& cpu);
+
+// The InDOS byte as it stands now (0 before installation).
+uint8_t indos(Engine& e);
+
+}  // namespace orvex::resident

@@ -1,0 +1,210 @@
+// popup_session, resolve_request, popup_close_down and popup_file_error.
+//
+// Two points the session's design leaves open are settled here in the safe direction: a screen copy
+// that cannot be allocated refuses the pop-up with a beep, as an unsuitable video mode does, rather
+// than writing through a null block; and the ways out through popup_file_error close the database
+// like the normal way out, so that no handle is left in the interrupted program's process.
+#include "engine/resident/session.h"
+
+#include "engine/database/loader.h"
+#include "engine/database/lookup.h"
+#include "engine/mouse/driver_calls.h"
+#include "engine/resident/popup.h"
+#include "engine/screens/lookup_failed.h"
+#include "engine/screens/pictures.h"
+#include "engine/screens/viewer_screens.h"
+#include "engine/services/arena.h"
+#include "engine/services/dos.h"
+#include "engine/services/engine.h"
+#include "engine/services/files.h"
+#include "engine/services/keyboard.h"
+#include "engine/video/adapter.h"
+#include "engine/video/screen_save.h"
+#include "engine/viewer/draw_line.h"
+#include "engine/viewer/history.h"
+#include "engine/viewer/lookup_manuals.h"
+#include "engine/viewer/manual_menu.h"
+#include "engine/viewer/view_loop.h"
+#include "engine/viewer/window.h"
+
+namespace orvex::resident {
+
+namespace {
+
+constexpr uint8_t kModeColourText = 2, kModeColourText80 = 3, kModeMonoText = 7;
+constexpr uint16_t kFileErrorRow = 9, kFileErrorColumn = 13, kFileErrorPad = 2;
+constexpr uint8_t kFileErrorAttr = 0x70;
+constexpr uint16_t kManualNameMax = 64;
+// lookup_word holds 31 characters and a NUL; a request block's topic name is cut to that as well,
+// so that its NUL stays inside the buffer.
+constexpr uint16_t kTopicNameMax = database::kMaxLookupWord;
+constexpr uint16_t kHighestWindowMode = viewer::kWindowLower;
+
+bool text_mode(uint8_t mode) { return mode == kModeColourText || mode == kModeColourText80 || mode == kModeMonoText; }
+
+void close_database(Engine& e) {
+    database::DatabaseState& db = e.g.database.db;
+    if (db.database_handle > 0) services::file_close(e, uint16_t(db.database_handle));
+    db.database_handle = 0;
+}
+
+// The Main Menu with a frame and no message: where a request that finds nothing ends up.
+int16_t main_menu_without_message(Engine& e) {
+    viewer::draw_frame(e);
+    e.g.viewer.restoring = 0;
+    return viewer::kMainMenuTopic;
+}
+
+// The history when it was never set up, or the last pop-up left with Esc at the Main Menu: the exit
+// entry and the Main Menu with the cursor on its first link.
+void start_history(Engine& e) {
+    viewer::ViewerGlobals& v = e.g.viewer;
+    if (v.history_depth >= 2) return;
+    v.history_depth = 0;
+    viewer::history_push(e, viewer::kCommandExit, 0, 0, viewer::Transition::none());
+    if (!database::load_page(e, viewer::kMainMenuTopic)) popup_file_error(e);
+    const viewer::PageState& menu = v.page;
+    viewer::history_push(e, viewer::kMainMenuTopic, menu.link_count ? menu.link_table : 0, 0, viewer::Transition::none());
+}
+
+void borrow_mouse(Engine& e) {
+    mouse::MouseState& m = e.g.mouse.state;
+    const uint16_t size = mouse::mouse_state_size(e);
+    const uint16_t buffer = services::mem_alloc(e, size);
+    if (!buffer) {
+        m.mouse_present = 0;  // for this and every later pop-up; the driver's state is not touched
+        return;
+    }
+    e.g.resident.popup_mouse = buffer;
+    if (!m.mouse_present) return;
+    mouse::mouse_install_resident(e, buffer);
+    mouse::mouse_set_position(e, 0, 0);
+    mouse::show_pointer(e);
+    viewer::set_window_mode(e, e.g.viewer.window.window_mode);
+}
+
+}  // namespace
+
+void popup_session(Engine& e) {
+    ResidentGlobals& r = e.g.resident;
+    // 1. Only the 80-column text modes can be shown; anything else is left untouched.
+    if (!text_mode(video::get_video_mode(e))) {
+        services::beep(e);
+        leave_popup(e, 0);
+    }
+
+    // 2. The interrupted program's screen.
+    const uint16_t save = services::mem_alloc(e, video::screen_save_size(e));
+    if (!save) {
+        services::beep(e);
+        leave_popup(e, 0);
+    }
+    video::save_screen(e, save);
+    r.popup_screen = save;
+    e.g.video.current_save = save;
+    if ((e.g.database.colours.border_attr & video::kBackgroundBits) == 0)
+        video::screen_save(e, save).border_attr = video::kBlackBorder;
+
+    // 3-4. The window for the rows there are now, and the mouse.
+    viewer::set_window_mode(e, e.g.viewer.window.window_mode);
+    video::hide_cursor(e);
+    borrow_mouse(e);
+
+    // 5-6. The active manual and the history.
+    if (database::open_database(e, e.g.database.db.current_manual) < 0) popup_file_error(e);
+    start_history(e);
+
+    // 7-9. What was asked for.
+    const startup::TriggerKeys& keys = e.g.startup.trigger_keys;
+    int16_t t = resolve_request(e);
+    if (r.popup_request == keys.lookup_scan || r.popup_request == kRequestLookup) {
+        t = viewer::word_at_cursor(e);
+        // With --lookup-all the other manuals are asked too, as the look-up run asks them.
+        char* word = e.g.startup.options.lookup_word;
+        if (t == 0 && word[0] && e.g.database.lookup_all) t = viewer::lookup_in_manuals(e, word);
+        if (t == 0) {
+            viewer::draw_frame(e);
+            screens::lookup_failed_box(e);
+            t = viewer::kMainMenuTopic;
+            e.g.viewer.restoring = 0;
+        }
+    }
+    if (r.popup_request == keys.resume_scan || r.popup_request == kRequestResume) {
+        viewer::history_pop(e);
+        t = e.g.viewer.history[e.g.viewer.history_depth].topic;
+        e.g.viewer.restoring = 1;
+    }
+
+    // 10-12.
+    screens::ViewerScreens viewer_screens(e);
+    if (viewer::view_loop(e, t, viewer_screens) == viewer::kViewLoadFailed) popup_file_error(e);
+    close_database(e);
+    popup_close_down(e, 0);
+}
+
+int16_t resolve_request(Engine& e) {
+    const ResidentGlobals& r = e.g.resident;
+    char* word = e.g.startup.options.lookup_word;
+    const uint16_t word_buffer = e.offset_of(word);
+    // A page shown for a request starts at its top; a resume sets restoring itself afterwards.
+    e.g.viewer.restoring = 0;
+    int16_t t = viewer::kMainMenuTopic;
+    switch (r.popup_request) {
+    case kRequestTopicNumber: t = int16_t(r.request_ptr.offset); break;
+    case kRequestTopicName:
+        services::far_copy_string(e, r.request_ptr.segment, r.request_ptr.offset, word_buffer, database::kMaxLookupWord);
+        t = viewer::lookup_in_manuals(e, word);
+        break;
+    case kRequestBlock: {
+        const Vector at = r.request_ptr;
+        auto word_at = [&](uint16_t offset) { return services::far_peek_word(e, at.segment, uint16_t(at.offset + offset)); };
+        const uint16_t mode = word_at(offsetof(PopupRequestBlock, window_mode));
+        if (mode <= kHighestWindowMode) viewer::set_window_mode(e, mode);
+        const Vector manual{word_at(offsetof(PopupRequestBlock, manual_offset)), word_at(offsetof(PopupRequestBlock, manual_segment))};
+        if (!manual.is_null()) {
+            // A name that matches no manual found leaves the active one in place.
+            services::far_copy_string(e, manual.segment, manual.offset, e.offset_of(e.g.resident.request_name), kManualNameMax);
+            viewer::open_manual_by_name(e, e.g.resident.request_name);
+        }
+        const Vector topic{word_at(offsetof(PopupRequestBlock, topic_offset)), word_at(offsetof(PopupRequestBlock, topic_segment))};
+        if (!topic.is_null()) {
+            services::far_copy_string(e, topic.segment, topic.offset, word_buffer, kTopicNameMax);
+            t = viewer::lookup_in_manuals(e, word);
+        } else {
+            t = int16_t(word_at(offsetof(PopupRequestBlock, topic_number)));
+        }
+        break;
+    }
+    default: break;
+    }
+    if (t == 0) t = main_menu_without_message(e);
+    return t;
+}
+
+void popup_close_down(Engine& e, uint16_t code) {
+    ResidentGlobals& r = e.g.resident;
+    database::DatabaseState& db = e.g.database.db;
+    video::restore_screen(e, r.popup_screen);
+    if (r.popup_mouse && e.g.mouse.state.mouse_present) {
+        mouse::hide_pointer(e);
+        mouse::mouse_restore_driver(e, r.popup_mouse);
+    }
+    // Released last-allocated first; the blocks may lie in either arena.
+    for (uint16_t* block : {&db.page_buffer, &db.header_buffer, &r.popup_mouse, &r.popup_screen}) {
+        if (*block) services::mem_release(e, *block);
+        *block = 0;
+    }
+    e.g.video.current_save = 0;
+    leave_popup(e, code);
+}
+
+void popup_file_error(Engine& e) {
+    for (int i = 0; i < screens::kFileErrorLines; ++i)
+        viewer::draw_line(e, screens::file_error_picture[i], uint16_t(kFileErrorRow + i), kFileErrorColumn,
+                           kFileErrorAttr, kFileErrorPad);
+    services::read_key(e);
+    close_database(e);
+    popup_close_down(e, 1);
+}
+
+}  // namespace orvex::resident

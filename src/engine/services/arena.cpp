@@ -1,0 +1,65 @@
+// The start-up arena (A, over the start-up region) and the main arena (B, from the stack top to the
+// end of the data segment). Arena A is tried first; a request must be strictly smaller than the bytes
+// an arena has left.
+#include "engine/services/arena.h"
+
+#include "engine/services/engine.h"
+
+namespace orvex::services {
+
+void setup_arenas(Engine& e, uint16_t paragraphs) {
+    ServicesGlobals& s = e.g.services;
+    s.segment_paragraphs = paragraphs;
+    const uint32_t size = uint32_t(paragraphs) * 16;
+    s.arena_a = {kStartupRegionStart, 0, kStartupRegionEnd};
+    s.arena_b.next = kStackTop;
+    s.arena_b.limit = uint16_t(size - 1);
+    s.arena_b.left = size - 1 > kStackTop ? uint16_t(size - 1 - kStackTop) : 0;
+}
+
+uint16_t mem_alloc(Engine& e, uint16_t size) {
+    for (Arena* a : {&e.g.services.arena_a, &e.g.services.arena_b}) {
+        if (size < a->left) {
+            uint16_t block = a->next;
+            a->next = uint16_t(a->next + size);
+            a->left = uint16_t(a->left - size);
+            return block;
+        }
+    }
+    return 0;
+}
+
+uint16_t mem_release(Engine& e, uint16_t block) {
+    ServicesGlobals& s = e.g.services;
+    if (block < kStartupRegionStart) return 0;
+    if (block < kStartupRegionEnd) {
+        if (block > s.arena_a.next) return 0;
+        s.arena_a.next = block;
+        s.arena_a.left = uint16_t(kStartupRegionEnd - block);
+        return s.arena_a.left;
+    }
+    // Between the start-up region and the stack top lie the engine's globals, never a block: releasing
+    // such an offset would let later blocks overwrite them, so it is refused.
+    if (block < kStackTop) return 0;
+    if (block > s.arena_b.next) return 0;
+    s.arena_b.next = block;
+    s.arena_b.left = uint16_t(s.arena_b.limit - block);
+    return s.arena_b.left;
+}
+
+void mem_trim_for_resident(Engine& e, uint16_t manual_need) {
+    Arena& b = e.g.services.arena_b;
+    const uint32_t reserve = kResidentReserve + uint32_t(manual_need);
+    // The kept heap cannot grow past the end of the segment: a reserve larger than what is left keeps
+    // the present limit.
+    if (uint32_t(b.next) + reserve <= b.limit) {
+        b.limit = uint16_t(b.next + reserve);
+        b.left = uint16_t(reserve);
+    }
+}
+
+void open_startup_arena(Engine& e) {
+    e.g.services.arena_a = {kStartupRegionStart, uint16_t(startup::kStartupRegionSize), kStartupRegionEnd};
+}
+
+}  // namespace orvex::services

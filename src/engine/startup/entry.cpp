@@ -1,0 +1,131 @@
+// ORVEX.EXE on the virtual PC: the program entry (version test, memory
+// sizing, the PSP's memory-top word, the shrink of the memory block, the tail copy) and the splitting
+// of the command tail into arguments.
+#include <cstring>
+#include <new>
+
+#include "engine/mouse/driver_calls.h"
+#include "pc/dos/dos.h"
+#include "engine/services/arena.h"
+#include "engine/services/dos.h"
+#include "engine/services/engine.h"
+#include "engine/startup/startup.h"
+
+namespace orvex::startup {
+
+namespace {
+
+constexpr uint16_t kPspMemoryTop = 0x02;
+constexpr uint16_t kPspEnvironment = 0x2C;
+constexpr uint16_t kPspTailCount = 0x80;
+constexpr uint16_t kPspTailText = 0x81;
+constexpr uint16_t kTailMax = 127;
+
+// Places the program image (the record with its initialised data, everything else zero) at the start
+// of the data segment, as DOS's loader and the start-up's zeroing of the zeroed data do together.
+void load_image(pc::Machine& m, uint16_t ds) {
+    void* at = m.memory().data(pc::linear(ds, 0));
+    new (at) DataSegment();
+}
+
+}  // namespace
+
+void program_entry(pc::Machine& m, pc::Cpu& cpu, const ResidentRuns& runs) {
+    const uint16_t psp = cpu.ds;
+    const uint16_t cs = uint16_t(psp + kPspParagraphs);
+    const uint16_t ds = uint16_t(cs + kCodeParagraphs);
+    load_image(m, ds);
+    Engine e(m, psp, cs, ds);
+    services::Regs& r = e.g.services.regs;
+
+    // 1. DOS 1 cannot run the program: it ends at once, through the DOS 1 way out.
+    services::dos_call(e, services::kDosVersion);
+    if (r.al() < 2) {
+        services::call_interrupt(e, services::kIntDosTerminate);
+        m.fault("int 20h returned to ORVEX.EXE");
+    }
+
+    // 2. The data segment spans up to 64 KiB, less when DOS gave less memory.
+    const uint16_t top = m.memory().read16(psp, kPspMemoryTop);
+    uint32_t paragraphs = top > ds ? uint32_t(top - ds) : 0;
+    if (paragraphs > kMaxSegmentParagraphs) paragraphs = kMaxSegmentParagraphs;
+    // DOS loads the program only into a block that holds its image; a smaller one cannot be used.
+    if (paragraphs < kDataImageParagraphs) terminate(e, 1);
+    services::setup_arenas(e, uint16_t(paragraphs));
+
+    // 3. The program's memory ends with its data segment. The result of the shrink is not looked at.
+    const uint16_t end = uint16_t(ds + paragraphs);
+    m.memory().write16(psp, kPspMemoryTop, end);
+    pc::Cpu shrink;
+    shrink.set_ah(services::kDosResize);
+    shrink.bx = uint16_t(end - psp);
+    shrink.ds = ds;
+    shrink.es = psp;
+    m.interrupt(services::kIntDos, shrink);
+
+    // 4. Process values.
+    StartupGlobals& s = e.g.startup;
+    s.psp_segment = psp;
+    e.g.services.env_segment = m.memory().read16(psp, kPspEnvironment);
+    services::dos_call(e, services::kDosVersion);
+    s.dos_version = r.ax;
+
+    // 6. The command tail copy. A count byte above 127 is taken as 127: the tail area holds no more.
+    uint16_t count = m.memory().read8(psp, kPspTailCount);
+    if (count > kTailMax) count = kTailMax;
+    for (uint16_t i = 0; i < count; ++i) s.command_tail[i] = char(m.memory().read8(psp, uint16_t(kPspTailText + i)));
+    s.command_tail[count] = 0;
+
+    split_arguments(e, runs);
+}
+
+void split_arguments(Engine& e, const ResidentRuns& runs) {
+    StartupGlobals& s = e.g.startup;
+    char* b = s.split_buffer;
+    // The working buffer holds 79 characters. A tail that does not fit, once a blank stands before
+    // every '/', is refused rather than cut: a cut could change what an option names or runs.
+    size_t len = std::strlen(s.command_tail);
+    if (len > kSplitBufferSize - 1) fatal_exit(e, StartupText::command_line_too_long);
+    std::memcpy(b, s.command_tail, len + 1);
+
+    // Every '/' after the first character gets a blank before it, except one that directly follows
+    // another '/': the character after a '/' is not examined.
+    for (size_t i = 1; i < len;) {
+        if (b[i] != '/') {
+            ++i;
+            continue;
+        }
+        if (len + 1 > kSplitBufferSize - 1) fatal_exit(e, StartupText::command_line_too_long);
+        std::memmove(b + i + 1, b + i, len - i + 1);
+        b[i] = ' ';
+        ++len;
+        i += 3;
+    }
+
+    size_t at = 0;
+    while (b[at] == ' ') ++at;
+    s.argument_count = 0;
+    while (b[at] != 0 && s.argument_count < kMaxArguments) {
+        s.arguments[s.argument_count++] = e.offset_of(b + at);
+        while (b[at] != 0 && b[at] != ' ') ++at;
+        if (b[at] == 0) break;
+        b[at++] = 0;
+        while (b[at] == ' ') ++at;
+    }
+
+    engine_main(e, s.argument_count, s.arguments, runs);
+}
+
+uint16_t startup_text(Engine& e, StartupText t) { return e.offset_of(e.g.startup_region.text(t)); }
+
+void terminate(Engine& e, uint8_t code) { services::terminate_program(e, code); }
+
+void fatal_exit(Engine& e, StartupText message) { fatal_exit(e, startup_text(e, message)); }
+
+void fatal_exit(Engine& e, uint16_t message) {
+    mouse::mouse_reset_if_present(e);
+    services::dos_print(e, message);
+    terminate(e, 1);
+}
+
+}  // namespace orvex::startup

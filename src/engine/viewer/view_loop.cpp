@@ -1,0 +1,101 @@
+// view_loop: commands, loading, the page-change effect, drawing, and run_page, page after page.
+#include "engine/viewer/view_loop.h"
+
+#include "engine/database/loader.h"
+#include "engine/services/engine.h"
+#include "engine/services/keyboard.h"
+#include "engine/video/effects.h"
+#include "engine/video/screen_save.h"
+#include "engine/video/text_output.h"
+#include "engine/viewer/history.h"
+#include "engine/viewer/manual_menu.h"
+#include "engine/viewer/page_display.h"
+#include "engine/viewer/window.h"
+
+namespace orvex::viewer {
+
+namespace {
+
+constexpr uint8_t kBorderBackground = 0x70;
+
+// Pops the history and returns the topic of the entry to go back to, marking it to be restored.
+int16_t return_to_page(Engine& e) {
+    ViewerGlobals& v = e.g.viewer;
+    history_pop(e);
+    v.restoring = 1;
+    return v.history[v.history_depth].topic;
+}
+
+void play_transition(Engine& e, const uint8_t transition[4]) {
+    const ViewerGlobals& v = e.g.viewer;
+    const uint8_t text_attr = e.g.database.colours.text_attr;
+    if (e.g.database.db.option_flags & database::kOptionNoZoom) {
+        video::clear_text_window(e);
+    } else if (transition[0] == kTransitionSweep) {
+        video::sweep_transition(e, transition[1], text_attr);
+    } else {
+        const video::Rect link{transition[0], transition[1], transition[2], transition[3]};
+        const video::Rect window = e.g.video.text_window;
+        if (v.restoring)
+            video::zoom_transition(e, window, link);
+        else
+            video::zoom_transition(e, link, window);
+    }
+}
+
+}  // namespace
+
+int16_t view_loop(Engine& e, int16_t c, ViewerScreens& screens) {
+    ViewerGlobals& v = e.g.viewer;
+    // The screen may have changed its rows since the window was laid out (before a title screen).
+    if (window_out_of_date(e)) set_window_mode(e, v.window.window_mode);
+    draw_frame(e);
+    for (;;) {
+        if (c == kCommandBack) {
+            history_pop(e);
+            c = go_back(e);
+        }
+        if (c == kCommandFunctions) {
+            screens.function_menu();
+            c = return_to_page(e);
+        }
+        if (c == kCommandLeave || c == kCommandExit) return c;
+        if (c == kCommandManuals) {
+            if (manual_menu(e)) {
+                c = kMainMenuTopic;
+                v.restoring = 0;
+            } else {
+                c = return_to_page(e);
+            }
+        }
+        if (c == kCommandOptions) {
+            screens.option_menu();
+            c = return_to_page(e);
+            if ((e.g.database.colours.border_attr & kBorderBackground) == 0 && e.g.video.current_save)
+                video::screen_save(e, e.g.video.current_save).border_attr = video::kBlackBorder;
+        }
+
+        if (!database::load_page(e, c)) return kViewLoadFailed;
+
+        uint8_t transition[4];
+        if (v.restoring) {
+            const HistoryEntry& h = v.history[v.history_depth];
+            int first = h.first_line;
+            if (int(v.page.line_count) - first < int(v.window.text_rows)) first = int(v.page.line_count) - v.window.text_rows;
+            v.view.first_line = uint16_t(first < 0 ? 0 : first);
+            for (int i = 0; i < 4; ++i) transition[i] = h.transition[i];
+            if (transition[0] == kTransitionSweep)
+                transition[1] = transition[1] == kSweepRightToLeft ? kSweepLeftToRight : kSweepRightToLeft;
+        } else {
+            v.view.first_line = 0;
+            const HistoryEntry none;
+            const HistoryEntry& h = v.history_depth ? v.history[v.history_depth - 1] : none;
+            for (int i = 0; i < 4; ++i) transition[i] = h.transition[i];
+        }
+        play_transition(e, transition);
+        draw_page(e);
+        c = run_page(e, c, screens);
+    }
+}
+
+}  // namespace orvex::viewer

@@ -1,0 +1,86 @@
+// The globals of the page viewer, one record in the data segment (services/engine.h): the loaded page
+// (PageState), the window geometry, the view state of the hyperlink cursor, the history and the
+// viewer's work buffers. Pointers of the stored layout (page records, link records, lines) are
+// offsets in the data segment, 0 for none.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/database/database_globals.h"
+
+namespace orvex::viewer {
+
+using database::kLineBufferSize;  // a decoded line and its NUL (database/decode_line.h)
+constexpr uint16_t kTitleWidth = 78;    // the title row inside the frame
+constexpr uint16_t kTextWidth = 78;     // columns 1-78 of the page window
+constexpr int kHistorySize = 8;
+
+// The page now loaded: a parse of the record in page_buffer, which stays compressed.
+struct PageState {
+    uint16_t page_buffer = 0;   // start of the page record
+    uint16_t page_end = 0;      // the byte after the record: nothing at or past it is read
+    uint16_t link_table = 0;    // first link record
+    uint16_t link_count = 0;
+    uint16_t link_size = 4;     // 4 narrow, 5 wide
+    uint16_t last_link = 0;     // meaningless when link_count is 0
+    uint8_t has_hilites = 0;
+    uint16_t hilite_table = 0;
+    uint16_t hilite_count = 0;
+    uint16_t line_count = 0;
+    uint8_t column_search = 0;
+    uint16_t first_text_line = 0;
+    char page_title[kTitleWidth + 1] = {};  // centred in 78 columns
+    uint8_t more_than_window = 0;
+};
+
+// Window modes and the geometry they give (set_window_mode).
+constexpr uint16_t kWindowFull = 0;
+constexpr uint16_t kWindowUpper = 1;
+constexpr uint16_t kWindowLower = 2;
+
+struct WindowGeometry {
+    uint16_t window_mode = kWindowFull;
+    uint16_t frame_top = 0;
+    uint16_t text_top = 3;
+    uint16_t frame_bottom = 24;
+    uint16_t text_rows = 21;
+    uint16_t layout_rows = 25;  // the screen's row count when the window was laid out
+    // text_window itself is kept in VideoGlobals, where the effects and the window operations read it.
+};
+
+// Where the page is scrolled to and where the hyperlink cursor stands.
+struct ViewState {
+    uint16_t first_line = 0;  // unsigned: a wide page may have up to 65,535 lines
+    uint16_t cursor = 0;         // link record, 0 for none
+    uint16_t wanted_column = 0;  // the link column Up and Down aim for
+};
+
+// Transition bytes of a history entry: a Rect, or kTransitionSweep followed by a direction.
+constexpr uint8_t kTransitionSweep = 0xFF;
+constexpr uint8_t kSweepNone = 0x00;
+constexpr uint8_t kSweepLeftToRight = 0x01;
+constexpr uint8_t kSweepRightToLeft = 0xFF;
+
+// A page left behind. The cursor is kept as an offset from page_buffer, so that it stays valid when
+// the page is loaded again into a buffer at another place; offset 0 (the kind byte, never a link
+// record) stands for none.
+struct HistoryEntry {
+    int16_t topic = 0;
+    uint16_t cursor = 0;
+    uint16_t first_line = 0;
+    uint8_t transition[4] = {kTransitionSweep, kSweepNone, 0, 0};
+};
+static_assert(sizeof(HistoryEntry) == 10);
+
+struct ViewerGlobals {
+    PageState page;
+    WindowGeometry window;
+    ViewState view;
+    HistoryEntry history[kHistorySize];
+    uint16_t history_depth = 0;
+    uint8_t restoring = 0;
+    char line_buffer[kLineBufferSize] = {};  // the line being drawn
+    uint16_t menu_selection = 1;  // where the Manual Selection Menu's bar opens, one-based (manual_menu.h)
+};
+
+}  // namespace orvex::viewer
