@@ -69,3 +69,10 @@ printf '\005\001\000\040\160\036\160\027\033\032' > "$c/setup_save/not-ready-onc
 printf '\212\000\000\040\160\036\160\027\033\032' > "$c/setup_save/write-protect-dos2-cancel"
 printf '\100\000\001\040\160\036\160\027\033\032\010\000\101' > "$c/setup_save/replaced-name-changed"
 printf '\100\000\200\040\160\036\160\027\033\032\360' > "$c/setup_save/replaced-cut"
+
+# The pty shell's output: the first byte chooses rows, read size and a change of rows (see the harness).
+mkdir -p "$c/pty_output"
+printf '\004\033[38:2:59:66:97;48:2:36:40:59;58:2:224:175:104;4:3mhello\033[0m\r\n' > "$c/pty_output/truecolour-sgr"
+printf '\201\033[?1049h\033[1;24r\033[?1006;1000h\033[?25l\033(0lqk\033(B\033[5;1H\033M\033[?1049l' > "$c/pty_output/full-screen"
+printf '\011\033[1;1r\033[?3h\033(0\0337\033(B\0338q\033[s\033[u\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18H' > "$c/pty_output/modes-and-caps"
+printf '\377\033]0;title\007\033P+q544e\033\\\033[99999999999999999999A\033[1\n;2H\342\225\220\344\270\255\r\n\033[2J' > "$c/pty_output/strings-and-text"

@@ -44,10 +44,26 @@ constexpr std::array kFolds = {
     Fold{U'\u2193', 0x19},
 };
 
+// Colours 16-255 of the 256-colour palette as xterm has them (libvterm's own cube and grey ramp
+// differ): a 6x6x6 cube, then 24 greys.
+std::array<uint8_t, 3> xterm_colour(uint8_t index) {
+    constexpr std::array<uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+    constexpr uint8_t kCubeFirst = 16, kGreyFirst = 232, kGreyBase = 8, kGreyStep = 10;
+    if (index >= kGreyFirst) {
+        const auto grey = uint8_t(kGreyBase + kGreyStep * (index - kGreyFirst));
+        return {grey, grey, grey};
+    }
+    const int cube = index - kCubeFirst;
+    return {kCubeLevels[size_t(cube / 36)], kCubeLevels[size_t(cube / 6 % 6)], kCubeLevels[size_t(cube % 6)]};
+}
+
 uint8_t pc_colour(const VTermScreen* screen, VTermColor c, uint8_t fallback) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return fallback;
-    if (VTERM_COLOR_IS_INDEXED(&c) && c.indexed.idx < 16)
-        return uint8_t(kAnsiToPc[c.indexed.idx & 7] | (c.indexed.idx & kBrightBit));
+    if (VTERM_COLOR_IS_INDEXED(&c)) {
+        if (c.indexed.idx < 16) return uint8_t(kAnsiToPc[c.indexed.idx & 7] | (c.indexed.idx & kBrightBit));
+        const std::array<uint8_t, 3> rgb = xterm_colour(c.indexed.idx);
+        return nearest_pc_colour(rgb[0], rgb[1], rgb[2]);
+    }
     vterm_screen_convert_color_to_rgb(screen, &c);
     return nearest_pc_colour(c.rgb.red, c.rgb.green, c.rgb.blue);
 }
@@ -161,7 +177,8 @@ struct PtyScreenCallbacks {
     }
 };
 
-PtyScreen::PtyScreen(int rows, std::function<void(std::string_view)> send) : rows_(rows), send_(std::move(send)) {
+PtyScreen::PtyScreen(int rows, std::function<void(std::string_view)> send)
+    : rows_(rows), send_(std::move(send)), guard_(rows) {
     vt_ = vterm_new(rows_, kPtyColumns);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, PtyScreenCallbacks::output, this);
@@ -206,13 +223,16 @@ std::pair<int, int> PtyScreen::take_damage() {
 
 void PtyScreen::feed(std::string_view bytes) {
     if (bytes.empty()) return;
-    vterm_input_write(vt_, bytes.data(), bytes.size());
+    guarded_.clear();
+    guard_.feed(bytes, guarded_);
+    if (!guarded_.empty()) vterm_input_write(vt_, guarded_.data(), guarded_.size());
     vterm_screen_flush_damage(screen_);
 }
 
 void PtyScreen::resize(int rows) {
     if (rows == rows_ || rows <= 0) return;
     rows_ = rows;
+    guard_.set_rows(rows_);
     vterm_set_size(vt_, rows_, kPtyColumns);
     vterm_screen_flush_damage(screen_);
     // libvterm 0.1.4 can leave the cursor above the screen when rows go; the next erase would crash.

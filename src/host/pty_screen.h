@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/pty_guard.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -49,7 +51,7 @@ public:
     PtyScreen(const PtyScreen&) = delete;
     PtyScreen& operator=(const PtyScreen&) = delete;
 
-    // The program's output. Marks what changed.
+    // The program's output, through the OutputGuard (pty_guard.h). Marks what changed.
     void feed(std::string_view bytes);
     // A new row count (columns stay kPtyColumns).
     void resize(int rows);
@@ -87,6 +89,8 @@ private:
     VTermScreen* screen_ = nullptr;
     int rows_;
     std::function<void(std::string_view)> send_;
+    OutputGuard guard_;
+    std::string guarded_;  // the guard's output, kept to save allocations
     bool cursor_visible_ = true;
     bool altscreen_ = false;
     int mouse_mode_ = 0;  // VTERM_PROP_MOUSE: 0 none
