@@ -9,7 +9,7 @@
 // A paced machine that falls more than kMaxLag behind (a stopped process, a long host stall) has the
 // excess forgiven rather than raced through. The plan says how long the front end sleeps for one
 // HostPort::wait_until; what counts as a visible moment and the sleeping itself (poll on the terminal)
-// are terminal.cpp's. docs/terminal.md states the rule.
+// are term_loop.cpp's. docs/terminal.md states the rule.
 #pragma once
 
 #include <cstdint>

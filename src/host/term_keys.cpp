@@ -19,7 +19,22 @@ namespace host {
 namespace {
 constexpr char kEsc = 0x1B;
 constexpr unsigned char kCsi8 = 0x9B;
-constexpr size_t kLongestCsi = 64;  // a sequence longer than this is no key: let it through
+// A sequence longer than this (opener included) is no key: it is dropped up to its final byte, as a
+// terminal drops one with more parameters than it keeps. libtermkey 0.22 reads past its own buffers
+// on a CSI of 63 parameter bytes and more.
+constexpr size_t kLongestCsi = 64;
+constexpr long kLastKeyCode = 0x10FFFF;  // CSI u names a key by its Unicode code point
+
+// The first parameter of the CSI sequence at `parameters` (up to the final byte), as a number capped
+// just past kLastKeyCode; -1 when it is empty.
+long first_parameter(const std::string& parameters) {
+    long value = -1;
+    for (char c : parameters) {
+        if (c < '0' || c > '9') break;
+        value = std::min(kLastKeyCode + 1, (value < 0 ? 0 : value) * 10 + (c - '0'));
+    }
+    return value;
+}
 }  // namespace
 
 std::string CsiFilter::feed(const char* data, size_t size) {
@@ -48,32 +63,38 @@ std::string CsiFilter::feed(const char* data, size_t size) {
         // Only 40h-7Eh ends a CSI. Bytes of 7Fh and above belong in none, and libtermkey makes up
         // keys of half-set fields from them, so they condemn the sequence as intermediates do.
         if (c < 0x40 || c >= 0x7F) {
-            if ((c >= 0x20 && c <= 0x2F) || c >= 0x7F) intermediate_ = true;
-            if (held_.size() > kLongestCsi) out += flush();
+            if ((c >= 0x20 && c <= 0x2F) || c >= 0x7F) condemned_ = true;
+            if (held_.size() > kLongestCsi) {
+                // Too long to be a key: only the opener is kept, to know what is being dropped.
+                condemned_ = true;
+                held_.resize(held_[0] == kEsc ? 2 : 1);
+            }
             continue;
         }
         // The final byte: the sequence is complete. CSI u names its key by the first parameter;
         // without one libtermkey 0.22 makes the key up from an argument it never read.
         const size_t opener = held_[0] == kEsc ? 2 : 1;
-        const bool keyless_u = c == 'u' && (held_.size() == opener + 1 || held_[opener] == ';');
+        // With a code beyond Unicode, its number overflows libtermkey's and it crashes.
+        const long key_code = first_parameter(held_.substr(opener));
+        const bool keyless_u = c == 'u' && (key_code < 0 || key_code > kLastKeyCode);
         // A private marker (< = > ?) before the parameters: libtermkey 0.22 adds it to the final byte
         // and indexes its cursor-key table with the sum, far outside it. Only the SGR mouse report,
         // ESC [ < ... M or m, has such a marker and is decoded right.
         const char marker = held_.size() > opener + 1 ? held_[opener] : '\0';
         const bool private_marker = marker >= 0x3C && marker <= 0x3F;
         const bool mouse_report = marker == '<' && (c == 'M' || c == 'm');
-        if (!intermediate_ && !keyless_u && (!private_marker || mouse_report)) out += held_;
+        if (!condemned_ && !keyless_u && (!private_marker || mouse_report)) out += held_;
         held_.clear();
-        intermediate_ = false;
+        condemned_ = false;
     }
     return out;
 }
 
 std::string CsiFilter::flush() {
     std::string out;
-    if (!intermediate_) out.swap(held_);
+    if (!condemned_) out.swap(held_);
     held_.clear();
-    intermediate_ = false;
+    condemned_ = false;
     return out;
 }
 

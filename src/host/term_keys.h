@@ -25,12 +25,15 @@ void hide_mouse_prefix(TermKey* tk);
 // intermediate byte (20h-2Fh) of a CSI sequence such as rxvt's ESC [ 2 $ (Shift-Insert) and reads
 // outside it, which crashes the program or makes up a key; it likewise makes up a key from a CSI
 // holding bytes of 7Fh and above, and from a CSI u without its first parameter (ESC [ u, ESC [ ; 5 u),
-// the key code; a private marker before the parameters (ESC [ < 0 D, ESC [ ? 1 A) makes it read
-// outside its cursor-key table, so only the SGR mouse report keeps one. No PC key is sent for any of
-// them, so such sequences are dropped whole here. Every other byte passes unchanged and in order. A CSI that is not
+// the key code; a CSI u whose key code lies beyond Unicode overflows its numbers and crashes it; a
+// private marker before the parameters (ESC [ < 0 D, ESC [ ? 1 A) makes it read outside its cursor-key
+// table, so only the SGR mouse report keeps one; and a CSI of 63 parameter bytes or more makes it read
+// past its buffers. No PC key is sent for any of them, so such sequences are dropped whole here, an
+// overlong one as a terminal drops it: up to its final byte, however long it goes on, while only its
+// opening bytes are held. Every other byte passes unchanged and in order. A CSI that is not
 // finished at the end of a read, or a lone ESC, is held back until the byte that decides it arrives,
 // or until flush() (the escape wait ran out: the bytes were typed keys after all, and go on as they
-// are; a lone ESC is then the Esc key).
+// are; a lone ESC is then the Esc key; a sequence already condemned is dropped).
 class CsiFilter {
 public:
     // The bytes to hand to libtermkey now.
@@ -41,7 +44,7 @@ public:
 
 private:
     std::string held_;     // ESC, or an unfinished CSI: ESC [ or 9Bh, then bytes below 40h
-    bool intermediate_ = false;
+    bool condemned_ = false;  // the CSI held is dropped whole when it ends
 };
 
 // libtermkey 0.22 can return a key it has not filled in: for ESC [ ; u a key symbol it never set, and
