@@ -6,6 +6,7 @@
 #include "engine/database/page_record.h"
 #include "engine/services/engine.h"
 #include "engine/video/text_output.h"
+#include "engine/viewer/line_mark.h"
 
 namespace orvex::viewer {
 
@@ -61,8 +62,7 @@ void paint_marks(Engine& e) {
         const uint16_t width = uint16_t(database::link_width(e, link) + (title_page ? 1 : 2));
         paint_run(e, uint16_t(w.text_top + r), database::link_column(e, link), width, c.link_attr);
     }
-    if (!p.has_hilites) return;
-    for (uint16_t i = 0, h = p.hilite_table; i < p.hilite_count; ++i, h = uint16_t(h + database::kHiliteSize)) {
+    for (uint16_t i = 0, h = p.hilite_table; p.has_hilites && i < p.hilite_count; ++i, h = uint16_t(h + database::kHiliteSize)) {
         const uint8_t* rec = e.at(h);
         const int r = int(rec[1] | rec[2] << 8) - v.view.first_line;
         if (r > rows) break;
@@ -70,6 +70,7 @@ void paint_marks(Engine& e) {
         const uint8_t attr = (rec[3] & kHiliteColour2) ? c.hilite2_attr : c.hilite1_attr;
         paint_run(e, uint16_t(w.text_top + r), uint16_t(rec[0] + (title_page ? 0 : 1)), rec[3] & kHiliteLength, attr);
     }
+    if (!title_page) paint_marked_line(e);
 }
 
 void scroll_line(Engine& e, int direction) {

@@ -12,7 +12,8 @@ namespace orvex::viewer {
 // clears it first: a transition effect, clear_text_window or draw_frame).
 void draw_page(Engine& e);
 
-// Paints link_attr and the hilite colours on the visible lines; characters stay. Runs are cut at the
+// Paints link_attr and the hilite colours on the visible lines, then the marked line of the page, if
+// any (line_mark.h); characters stay. Runs are cut at the
 // end of their screen row (valid pages never reach it), so that a bad record cannot paint onto the
 // next row or past video memory.
 void paint_marks(Engine& e);

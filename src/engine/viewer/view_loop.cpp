@@ -8,6 +8,7 @@
 #include "engine/video/screen_save.h"
 #include "engine/video/text_output.h"
 #include "engine/viewer/history.h"
+#include "engine/viewer/line_mark.h"
 #include "engine/viewer/manual_menu.h"
 #include "engine/viewer/page_display.h"
 #include "engine/viewer/window.h"
@@ -92,6 +93,7 @@ int16_t view_loop(Engine& e, int16_t c, ViewerScreens& screens) {
             const HistoryEntry& h = v.history_depth ? v.history[v.history_depth - 1] : none;
             for (int i = 0; i < 4; ++i) transition[i] = h.transition[i];
         }
+        place_marked_line(e, c, v.restoring);
         play_transition(e, transition);
         draw_page(e);
         c = run_page(e, c, screens);

@@ -72,6 +72,15 @@ struct HistoryEntry {
 };
 static_assert(sizeof(HistoryEntry) == 10);
 
+// A line of a page to be shown marked (viewer/line_mark.h): asked for the next page shown afresh,
+// kept while that page is on show.
+struct LineMark {
+    int16_t topic = 0;
+    uint16_t line = 0;
+    uint8_t pending = 0;  // the next page view_loop loads is to open at the line, if it is `topic`
+    uint8_t shown = 0;    // the page on show has `line` marked
+};
+
 struct ViewerGlobals {
     PageState page;
     WindowGeometry window;
@@ -81,6 +90,7 @@ struct ViewerGlobals {
     uint8_t restoring = 0;
     char line_buffer[kLineBufferSize] = {};  // the line being drawn
     uint16_t menu_selection = 1;  // where the Manual Selection Menu's bar opens, one-based (manual_menu.h)
+    LineMark mark;
 };
 
 }  // namespace orvex::viewer
