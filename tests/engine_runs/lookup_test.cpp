@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "engine/database/lookup.h"
 #include "engine/database/page_record.h"
 #include "manuals.h"
 #include "runs_fixture.h"
@@ -201,6 +202,94 @@ TEST(Lookup, WithLookUpAllAWordTheActiveManualLacksOpensTheFirstOtherManualThatH
     EXPECT_EQ(r.run("zip", "Enter Enter"), 3);
     EXPECT_NE(r.row(0).find("First"), std::string::npos) << r.row(0);
     EXPECT_NE(r.row(3).find("Menu of First"), std::string::npos) << r.row(3);
+}
+
+}  // namespace
+}  // namespace orvex::test
+
+namespace orvex::test {
+namespace {
+
+// Names as man(1) finds them: a whole entry in any manual before an entry the word only begins, a
+// section when one is asked for, and the word under a pop-up's cursor with its section.
+TEST(Lookup, AWholeEntryAnywhereBeforeAPrefixAndASectionWhenAsked) {
+    OrvexRun r;
+    r.put_source(small_manual("First", " {expand(1)|expand}\n {printf(1)|printf1}\n {Target directory|target}\n",
+                              "@topic expand Expand one\n x\n@topic printf1 Printf one\n x\n@topic target Target dir\n x\n"),
+                 "AAA.OX");
+    r.put_source(small_manual("Second", " {ex(1)|ex}\n {printf(3)|printf3}\n {tar(1)|tar}\n {openssl(1ssl)|openssl}\n",
+                              "@topic ex Ex one\n x\n@topic printf3 Printf three\n x\n@topic tar Tar one\n x\n"
+                              "@topic openssl Openssl\n x\n"),
+                 "BBB.OX");
+    r.options = {"--lookup-all"};
+    struct Case {
+        const char* word;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"ex", " Ex one "},              // not expand(1), which it only begins
+        {"tar", " Tar one "},            // not "Target directory"
+        {"printf", " Printf one "},      // the active manual's whole entry first
+        {"printf(3)", " Printf three "}, // the section asked for
+        {"PRINTF(1)", " Printf one "},
+        {"openssl(1)", " Openssl "},     // a section with a suffix
+        {"expa", " Expand one "},        // a prefix when no manual has the whole word
+        {"targ", " Target dir "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(r.run(c.word, ""), 3);
+        EXPECT_NE(r.row(1).find(c.title), std::string::npos) << r.row(1);
+    }
+}
+
+TEST(Lookup, WholeEntries) {
+    struct Case {
+        const char* entry;
+        const char* word;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"TAR", "TAR", true},           {"TAR(1)", "TAR", true},        {"TAR(1)", "TAR(1)", true},
+        {"TAR(1)", "TAR(8)", false},    {"TARGET", "TAR", false},       {"TAR-X(1)", "TAR", false},
+        {"OPENSSL(1SSL)", "OPENSSL(1)", true}, {"OPENSSL(1SSL)", "OPENSSL(5)", false},
+        {"PRINTF(3)", "PRINTF(", false}, {"A(B)(C)", "A", false},       {"LS", "LS(1)", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(database::whole_entry(c.entry, c.word), c.whole) << c.entry << " " << c.word;
+}
+
+TEST(Lookup, TheWordUnderTheCursorKeepsItsSection) {
+    struct Case {
+        const char* row;
+        int column;
+        const char* word;
+    };
+    const Case cases[] = {
+        {"see printf(3) here", 5, "printf(3)"},   // on the word
+        {"see printf(3) here", 11, "printf(3)"},  // on the section
+        {"see printf(3) here", 12, "printf(3)"},  // on its closing parenthesis
+        {"see printf(3) here", 13, "printf(3)"},  // just after it
+        {"call f(x, y)", 7, "x"},                 // not a section: the word under the cursor
+        {"(3) alone", 1, "3"},
+    };
+    EngineRun r;
+    r.put_source(kIndexManual);
+    std::vector<std::string> got;
+    EXPECT_EQ(r.run_body("", [&](Engine& e) {
+        video::video_detect(e);
+        const uint16_t save = services::mem_alloc(e, video::screen_save_size(e));
+        e.g.video.current_save = save;
+        for (const Case& c : cases) {
+            video::clear_screen(e, 0x07);
+            video::put_string(e, c.row, 5, 0, 0x07);
+            video::set_cursor(e, 5, uint16_t(c.column));
+            video::save_screen(e, save);
+            database::take_word_at_cursor(e);
+            got.emplace_back(e.g.startup.options.lookup_word);
+        }
+    }), 0);
+    ASSERT_EQ(got.size(), std::size(cases));
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], cases[i].word) << cases[i].row << " @" << cases[i].column;
 }
 
 }  // namespace

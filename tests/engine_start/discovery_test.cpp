@@ -92,15 +92,17 @@ TEST(Discovery, TwoFilesWithOneManualNameListOnlyTheFirstFound) {
     EXPECT_EQ(listed[1].name, "same");
 }
 
-TEST(Discovery, TheSeventeenthManualIsNotListed) {
+// The list holds 64 manuals (the original's 16 are paged by the Manual Selection Menu); one more is
+// not listed.
+TEST(Discovery, TheManualPastTheListIsNotListed) {
     PcRun run("", {{"HELPPATH", "C:\\MORE"}});
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < database::kMaxManuals; ++i)
         run.put_manual("M" + std::to_string(i) + ".OX", compile(manual_source("Manual " + std::to_string(i))));
-    run.put_manual("MORE/LAST.OX", compile(manual_source("Seventeenth")));
+    run.put_manual("MORE/LAST.OX", compile(manual_source("Past the list")));
     EXPECT_EQ(run.orvex(""), test::kWaitsForInput);
     const auto listed = manuals(run);
-    EXPECT_EQ(listed.size(), 16u);
-    for (const auto& l : listed) EXPECT_NE(l.name, "Seventeenth");
+    EXPECT_EQ(listed.size(), size_t(database::kMaxManuals));
+    for (const auto& l : listed) EXPECT_NE(l.name, "Past the list");
 }
 
 // The host writes HELPPATH for DOS: every directory a user names reaches the search, however many

@@ -7,7 +7,9 @@
 
 namespace orvex::database {
 
-constexpr int kMaxManuals = 16;
+// The manual list. The original engine kept 16 entries, a bound of its memory; the list here holds
+// every manual a library of converted documentation gives (the Manual Selection Menu pages past 16).
+constexpr int kMaxManuals = 64;
 constexpr int kManualNameSize = 50;   // 49 characters and a NUL
 constexpr int kMaxDictionary = 255;
 constexpr uint16_t kSetupRecordSize = 20;

@@ -3,6 +3,8 @@
 // of line), so that each line is decoded at most once and nothing decoded stays behind.
 #include "engine/database/lookup.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "engine/database/decode_line.h"
@@ -29,6 +31,18 @@ bool is_word_delimiter(uint8_t ch) {
     return std::memchr(kDelimiters, ch, sizeof kDelimiters - 1) != nullptr;
 }
 
+bool whole_entry(const char* entry, const char* word) {
+    const size_t n = std::strlen(entry), w = std::strlen(word);
+    if (n == w) return std::strcmp(entry, word) == 0;
+    if (n < 3 || entry[n - 1] != ')' || std::strncmp(entry, word, w - (w > 0 && word[w - 1] == ')')) != 0) return false;
+    if (w > 0 && word[w - 1] == ')') {
+        // "NAME(S)" against "NAME(Sxxx)": the word's section begins the entry's.
+        return std::strchr(word, '(') != nullptr && n > w;
+    }
+    // "NAME" against "NAME(S)".
+    return entry[w] == '(' && std::strrchr(entry, '(') == entry + w;
+}
+
 IndexEntry find_index_entry(Engine& e, char* word) {
     if (word[0] == 0) return {};
     services::text_upper(word);
@@ -44,6 +58,7 @@ IndexEntry find_index_entry(Engine& e, char* word) {
     uint16_t next = uint16_t(at + decode_page_line(e, at, text));
     services::text_upper(text);
 
+    IndexEntry prefix;
     for (uint16_t i = 0; i < p.link_count; ++i, link = uint16_t(link + p.link_size)) {
         const uint16_t line = link_line(e, link);
         if (line < current) continue;  // out of order: passed over
@@ -56,12 +71,19 @@ IndexEntry find_index_entry(Engine& e, char* word) {
             services::text_upper(text);
         }
         const size_t column = link_column(e, link);
+        const size_t text_length = std::strlen(text);
+        if (column > text_length) continue;
+        // The entry is the link's text: W + 1 characters from its column.
+        char entry[kLineBufferSize];
+        const size_t width = std::min<size_t>(link_width(e, link) + 1u, text_length - column);
+        std::memcpy(entry, text + column, width);
+        entry[width] = 0;
+        if (whole_entry(entry, word)) return {link_target(e, link), link, line, true};
         // A word longer than the entry is compared with whatever follows it on the line; past the
         // decoded text nothing matches.
-        if (column > std::strlen(text) || std::strncmp(text + column, word, length) != 0) continue;
-        return {link_target(e, link), link, line};
+        if (prefix.target == 0 && std::strncmp(text + column, word, length) == 0) prefix = {link_target(e, link), link, line, false};
     }
-    return {};
+    return prefix;
 }
 
 void take_word_at_cursor(Engine& e) {
@@ -80,12 +102,26 @@ void take_word_at_cursor(Engine& e) {
     cells[kRowCells] = 0;
 
     int p = column;
+    // On a section after a word ("printf(3)" with the cursor on the 3 or a parenthesis): the word.
+    auto section_at = [&](int open) {
+        if (open < 1 || cells[open] != '(' || is_word_delimiter(cells[open - 1])) return 0;
+        int q = open + 1;
+        while (q < int(kRowCells) && std::isalnum(cells[q])) ++q;
+        return q > open + 1 && q < int(kRowCells) && cells[q] == ')' ? q + 1 - open : 0;
+    };
+    for (int open = p; open >= 0 && open > p - 8; --open)
+        if (cells[open] == '(' && section_at(open) && p <= open + section_at(open)) {
+            p = open - 1;
+            break;
+        }
     if (is_word_delimiter(cells[p]) && p > 0) --p;
     while (p >= 0 && is_word_delimiter(cells[p])) --p;
     while (p >= 0 && !is_word_delimiter(cells[p])) --p;
     ++p;
     uint16_t taken = 0;
     while (p < int(kRowCells) && !is_word_delimiter(cells[p]) && taken < kMaxLookupWord) word[taken++] = char(cells[p++]);
+    if (const int n = p < int(kRowCells) ? section_at(p) : 0; n && taken + n <= kMaxLookupWord)
+        for (int k = 0; k < n; ++k) word[taken++] = char(cells[p++]);
     word[taken] = 0;
 }
 

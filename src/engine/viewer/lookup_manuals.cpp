@@ -2,6 +2,8 @@
 // on to the other manuals.
 #include "engine/viewer/lookup_manuals.h"
 
+#include <cstring>
+
 #include "engine/database/lookup.h"
 #include "engine/services/engine.h"
 #include "engine/viewer/history.h"
@@ -38,21 +40,44 @@ int16_t word_at_cursor(Engine& e) {
 }
 
 int16_t lookup_in_manuals(Engine& e, char* word, uint8_t main_menu_entry) {
-    const int16_t found = lookup_topic(e, word);
     const database::DatabaseGlobals& d = e.g.database;
-    if (found != 0 || !d.lookup_all || d.manual_count < 2 || word[0] == 0) return found;
     const uint16_t active = d.db.current_manual;
+    const database::IndexEntry here = database::find_index_entry(e, word);
+    if (here.exact || !d.lookup_all || d.manual_count < 2 || word[0] == 0) return lookup_topic(e, word);
+
+    // A whole entry in any manual before an entry the word only begins, which is taken from the
+    // active manual first and then from the manuals in list order.
+    int prefix_manual = here.target ? int(active) : -1;
+    ViewerGlobals& v = e.g.viewer;
+    HistoryEntry kept[kHistorySize];
+    std::memcpy(kept, v.history, sizeof kept);
+    const uint16_t kept_depth = v.history_depth;
     for (uint16_t i = 0; i < d.manual_count; ++i) {
         if (i == active || !open_manual(e, i)) continue;
-        if (!main_menu_entry) e.g.viewer.history_depth = 1;  // only the exit entry stays
-        const int16_t topic = lookup_topic(e, word);
-        if (topic != 0) {
+        const database::IndexEntry there = database::find_index_entry(e, word);
+        if (there.exact) {
+            if (!main_menu_entry) e.g.viewer.history_depth = 1;  // only the exit entry stays
             e.g.viewer.menu_selection = uint16_t(i + 1);
-            return topic;
+            return lookup_topic(e, word);
         }
+        if (there.target && prefix_manual < 0) prefix_manual = i;
     }
-    open_manual(e, active);
-    return 0;
+    if (prefix_manual < 0) {
+        open_manual(e, active);
+        return 0;
+    }
+    if (uint16_t(prefix_manual) == active) {
+        // Back to the active manual with the history it had.
+        if (switch_manual(e, active)) {
+            std::memcpy(v.history, kept, sizeof kept);
+            v.history_depth = kept_depth;
+        }
+    } else {
+        open_manual(e, uint16_t(prefix_manual));
+        if (!main_menu_entry) v.history_depth = 1;
+        v.menu_selection = uint16_t(prefix_manual + 1);
+    }
+    return lookup_topic(e, word);
 }
 
 }  // namespace orvex::viewer

@@ -28,13 +28,14 @@ int16_t lookup_topic(Engine& e, char* word);
 // outside the saved cells, gives an empty word and 0.
 int16_t word_at_cursor(Engine& e);
 
-// lookup_topic of `word` in the active manual, then, with the setting on and
-// nothing found, in each other manual in list order. When a later manual has the word it is the open
-// manual afterwards with the history it would have after F6 and a look-up there: its exit entry, its
-// Main Menu (left out when main_menu_entry is 0) and its index page at the matching entry; the Manual
-// Selection Menu's bar stands on it. When no manual has the word the active manual is open again (at
-// its Main Menu, with the history open_manual gives) and 0 comes back; a manual that cannot be opened
-// is passed over.
+// lookup_topic of `word` in the active manual, then, with the setting on and no whole entry found
+// there (database::find_index_entry), in the other manuals: a whole entry in any manual comes before
+// an entry the word only begins, and among those the active manual's comes first, then the manuals in
+// list order. When another manual has the word it is the open manual afterwards with the history it
+// would have after F6 and a look-up there: its exit entry, its Main Menu (left out when
+// main_menu_entry is 0) and its index page at the matching entry; the Manual Selection Menu's bar
+// stands on it. When no manual has the word the active manual is open again (at its Main Menu, with
+// the history open_manual gives) and 0 comes back; a manual that cannot be opened is passed over.
 int16_t lookup_in_manuals(Engine& e, char* word, uint8_t main_menu_entry = 1);
 
 }  // namespace orvex::viewer

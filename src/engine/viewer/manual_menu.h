@@ -26,4 +26,13 @@ uint16_t open_manual(Engine& e, uint16_t i);
 // becomes the menu's selection; 0 when no manual has that name.
 uint16_t open_manual_by_name(Engine& e, const char* name);
 
+// The position in manual_list (from 0) of the first manual whose name equals `name`, case aside
+// (names are compared on their first 79 characters); -1 when none has it.
+int find_manual(Engine& e, const char* name);
+
+// open_manual without the fresh history: manual i is opened at its Main Menu (the loaded page
+// afterwards) and the frame redrawn, and the history is left as it stands for the caller to go on.
+// Returns 1, or 0 with a beep and the manual open before opened again.
+uint16_t switch_manual(Engine& e, uint16_t i);
+
 }  // namespace orvex::viewer

@@ -9,6 +9,7 @@
 #include "engine/video/text_output.h"
 #include "engine/viewer/history.h"
 #include "engine/viewer/line_mark.h"
+#include "engine/viewer/manual_jump.h"
 #include "engine/viewer/manual_menu.h"
 #include "engine/viewer/page_display.h"
 #include "engine/viewer/window.h"
@@ -18,6 +19,17 @@ namespace orvex::viewer {
 namespace {
 
 constexpr uint8_t kBorderBackground = 0x70;
+// Jump topics followed one after another before the last is shown as a page: two manuals whose jump
+// topics name each other cannot hold the viewer.
+constexpr int kMaxJumpsInARow = 4;
+
+// Whether the page about to be shown was reached by + or - (its entry's sweep), not by a link.
+bool reached_by_paging(const Engine& e) {
+    const ViewerGlobals& v = e.g.viewer;
+    if (v.history_depth == 0) return false;
+    const uint8_t* t = v.history[v.history_depth - 1].transition;
+    return t[0] == kTransitionSweep && (t[1] == kSweepLeftToRight || t[1] == kSweepRightToLeft);
+}
 
 // Pops the history and returns the topic of the entry to go back to, marking it to be restored.
 int16_t return_to_page(Engine& e) {
@@ -51,11 +63,14 @@ int16_t view_loop(Engine& e, int16_t c, ViewerScreens& screens) {
     // The screen may have changed its rows since the window was laid out (before a title screen).
     if (window_out_of_date(e)) set_window_mode(e, v.window.window_mode);
     draw_frame(e);
+    int jumps = 0;
     for (;;) {
         if (c == kCommandBack) {
             history_pop(e);
             c = go_back(e);
         }
+        while (c == kCommandReturnManual && v.restoring && v.history[v.history_depth].topic == kCommandReturnManual)
+            c = return_from_jump(e);
         if (c == kCommandFunctions) {
             screens.function_menu();
             c = return_to_page(e);
@@ -77,6 +92,21 @@ int16_t view_loop(Engine& e, int16_t c, ViewerScreens& screens) {
         }
 
         if (!database::load_page(e, c)) return kViewLoadFailed;
+
+        // A reference into another manual (or by name into this one) is followed, not shown.
+        if (!v.restoring && !reached_by_paging(e) && jumps < kMaxJumpsInARow) {
+            JumpTopic jump;
+            if (read_jump_topic(e, jump)) {
+                if (const int16_t t = manual_jump(e, jump.manual, jump.topic); t != 0) {
+                    ++jumps;
+                    c = t;
+                    continue;
+                }
+                // No manual of that name: the topic's own line says where the page is.
+                if (!database::load_page(e, c)) return kViewLoadFailed;
+            }
+        }
+        jumps = 0;
 
         uint8_t transition[4];
         if (v.restoring) {
