@@ -159,6 +159,12 @@ private:
     ParsedOptions request(size_t i) {
         const std::string& a = args_[i];
         HostOptions& o = out_.options;
+        // A request is served by the running orvex with its own options: one given here would be
+        // silently without effect, so it is refused.
+        if (i > 0) {
+            fail(args_[0] + " has no effect on --request, which the running orvex serves with its own options");
+            return std::move(out_);
+        }
         if (a == "--request") {
             if (i + 1 >= args_.size()) {
                 fail("--request needs a kind: topic, number, lookup, resume, manual or check");

@@ -17,20 +17,23 @@
 
 #include "host/pty_child.h"
 #include "host/pty_screen.h"
-#include "host/requests.h"
+#include "host/request_server.h"
 #include "pc/bda.h"
 #include "pc/bios/bios.h"
 #include "pc/cp437.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/structures.h"
 #include "pc/machine.h"
+#include "pc/programs/engine_multiplex.h"
+#include "host/term_clock.h"
 
 namespace host {
 
 namespace {
 
-constexpr uint16_t kImageParagraphs = 0x0040;  // what it keeps after the PSP: its routine and messages
+constexpr uint16_t kImageParagraphs = 0x0040;  // what it keeps after the PSP: its routines and messages
 constexpr uint16_t kBreakRoutine = 0x0000;     // offsets in its data segment (PSP + 10h)
+constexpr uint16_t kReportRoutine = 0x0008;    // where the engine reports what became of a request
 constexpr uint16_t kMessage = 0x0010, kMessageSize = 0x0300;
 // Where a request's strings and block lie until the pop-up has read them.
 constexpr uint16_t kRequestTopic = 0x0320, kRequestManual = 0x0348, kRequestBlock = 0x0390;
@@ -40,13 +43,12 @@ constexpr const char* kDefaultShell = "/bin/sh";
 constexpr const char* kTerminalType = "xterm-256color";
 constexpr int kExitNoTerminal = 1;
 
-constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16, kIntDos = 0x21, kIntMultiplex = 0x2F, kIntMouse = 0x33;
+constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16, kIntDos = 0x21, kIntIdle = 0x28, kIntMouse = 0x33;
 constexpr uint16_t kMouseReset = 0x0000, kMouseInstalled = 0xFFFF;
-// The engine's multiplex function (AH) and its requests (AL), and its answer to the presence check.
-constexpr uint8_t kEngineFunction = 0xEE;
-constexpr uint8_t kPresence = 0x00, kTopicByName = 0x01, kTopicByNumber = 0x02, kRequestBlockCall = 0x03;
-constexpr uint8_t kLookUpWord = 0x04, kResume = 0x05;
-constexpr uint16_t kEnginePresent = 0x00FF, kRequestTaken = 0x0000;
+namespace mpx = pc::engine_multiplex;
+// How long a client whose request the engine took waits for the pop-up's report before it is told
+// only that the request was taken (a pop-up already up drops requests made meanwhile).
+constexpr uint64_t kReportWait = 2'000'000'000;
 constexpr uint8_t kVideoSetShape = 0x01, kVideoSetCursor = 0x02, kVideoSetMode = 0x00;
 constexpr uint8_t kKeyRead = 0x10, kKeyCheck = 0x11, kKeyShiftFlags = 0x02;
 constexpr uint8_t kDosSetVector = 0x25, kDosResize = 0x4A, kDosWrite = 0x40, kDosExit = 0x4C;
@@ -78,8 +80,10 @@ class PtyShell {
 public:
     PtyShell(pc::Machine& m, uint16_t psp) : m_(m), psp_(psp), data_(uint16_t(psp + pc::dos::kPspParagraphs)) {}
     ~PtyShell() {
+        answer_waiting(Answer{true, 0, 0, 0, "", ""});
         for (auto& s : sources_) m_.remove_event_source(s);
         m_.remove_routine({data_, kBreakRoutine});
+        m_.remove_routine({data_, kReportRoutine});
     }
 
     int run();
@@ -102,7 +106,9 @@ private:
     void follow_rows();
     void forward_mouse();
     void serve_requests();
-    Answer ask_engine(const Request& r);
+    Answer ask_engine(const Request& r, bool& reporting);
+    Answer reported(uint16_t outcome) const;
+    void answer_waiting(const Answer& a);
     void put_string(uint16_t offset, const std::string& text);
 
     pc::Machine& m_;
@@ -117,6 +123,9 @@ private:
     uint16_t cursor_shape_ = 0x0607;
     bool mouse_present_ = false;
     unsigned mouse_buttons_ = 0;  // the buttons last reported to the child
+    int waiting_client_ = -1;     // the client whose request's report is awaited
+    uint64_t waiting_since_ = 0;
+    Request reported_request_;
 };
 
 void PtyShell::print_error(const std::string& text) {
@@ -148,6 +157,8 @@ void PtyShell::take_memory_and_break() {
     resize.bx = uint16_t(pc::dos::kPspParagraphs + kImageParagraphs);
     call(kIntDos, resize);
     m_.add_routine({data_, kBreakRoutine}, "LINUX.COM int 23h", [](pc::Machine&, pc::Cpu&) {});
+    m_.add_routine({data_, kReportRoutine}, "LINUX.COM request report",
+                   [this](pc::Machine&, pc::Cpu& c) { answer_waiting(reported(c.ax)); });
     pc::Cpu vector = ah(kDosSetVector);
     vector.set_al(kCtrlBreakVector);
     vector.ds = data_;
@@ -160,24 +171,27 @@ void PtyShell::put_string(uint16_t offset, const std::string& text) {
 }
 
 // The multiplex call a DOS program makes to ask the resident engine for a pop-up; the strings stay
-// in this program's memory, where the pop-up reads them.
-Answer PtyShell::ask_engine(const Request& r) {
+// in this program's memory, where the pop-up reads them. Before a request, this program names its
+// report routine (multiplex 06h), so that the pop-up tells it what became of the request; `reporting`
+// says whether the engine took that (an engine that does not know 06h answers 0001h).
+Answer PtyShell::ask_engine(const Request& r, bool& reporting) {
+    reporting = false;
     pc::Cpu c;
     c.ds = data_;
-    uint8_t function = kPresence;
+    uint8_t function = mpx::kPresence;
     switch (r.kind) {
-    case Request::Kind::check: function = kPresence; break;
+    case Request::Kind::check: function = mpx::kPresence; break;
     case Request::Kind::topic:
         put_string(kRequestTopic, r.topic);
-        function = kTopicByName;
+        function = mpx::kTopicName;
         c.dx = kRequestTopic;
         break;
     case Request::Kind::number:
-        function = kTopicByNumber;
+        function = mpx::kTopicNumber;
         c.dx = r.number;
         break;
-    case Request::Kind::lookup: function = kLookUpWord; break;
-    case Request::Kind::resume: function = kResume; break;
+    case Request::Kind::lookup: function = mpx::kLookup; break;
+    case Request::Kind::resume: function = mpx::kResume; break;
     case Request::Kind::manual: {
         pc::Memory& mem = m_.memory();
         const uint32_t block = pc::linear(data_, kRequestBlock);
@@ -191,30 +205,85 @@ Answer PtyShell::ask_engine(const Request& r) {
         }
         mem.write16(block + 8, r.number);
         mem.write16(block + 10, r.window);
-        function = kRequestBlockCall;
+        function = mpx::kBlock;
         c.dx = kRequestBlock;
         break;
     }
     }
-    c.set_ah(kEngineFunction);
+    if (function != mpx::kPresence) {
+        pc::Cpu report;
+        report.set_ah(mpx::kFunction);
+        report.set_al(mpx::kReportTo);
+        report.ds = data_;
+        report.dx = kReportRoutine;
+        reporting = call(mpx::kInterrupt, report).ax == mpx::kTaken;
+    }
+    c.set_ah(mpx::kFunction);
     c.set_al(function);
-    c = call(kIntMultiplex, c);
+    c = call(mpx::kInterrupt, c);
     Answer a;
     if (r.kind == Request::Kind::check) {
-        a.answered = c.ax == kEnginePresent;
+        a.answered = c.ax == mpx::kPresent;
         a.scan1 = c.bx;
         a.scan2 = c.cx;
         a.shift = c.dx;
     } else {
-        a.answered = c.ax == kRequestTaken;
+        a.answered = c.ax == mpx::kTaken;
+    }
+    if (!a.answered) reporting = false;
+    return a;
+}
+
+// What the client is told for the outcome the pop-up reported.
+Answer PtyShell::reported(uint16_t outcome) const {
+    Answer a;
+    a.answered = true;
+    const Request& r = reported_request_;
+    switch (outcome) {
+    case mpx::kShown: break;
+    case mpx::kNoManual:
+        a.not_shown = "no manual is named \"" + r.manual + "\" (give its name as the Manual Selection Menu shows it, "
+                      "or its file name)";
+        break;
+    case mpx::kNoTopic:
+        a.not_shown = r.kind == Request::Kind::lookup ? std::string("the word under the cursor names no topic")
+                                                      : "no topic \"" + r.topic + "\" in the manual's index";
+        break;
+    case mpx::kNotATopic:
+        a.not_shown = "topic number " + std::to_string(r.number) + " is not a topic of the manual";
+        break;
+    default: a.not_shown = "the engine could not pop up (the screen, its memory or the manual's file)"; break;
     }
     return a;
 }
 
+void PtyShell::answer_waiting(const Answer& a) {
+    if (waiting_client_ < 0) return;
+    RequestServer::reply(waiting_client_, a);
+    waiting_client_ = -1;
+}
+
+// Takes the requests that have arrived, one after another. A request the engine took is followed by
+// DOS's idle call, as a program that waits for input makes it, so that the pop-up comes at once
+// rather than at the next timer tick; its report answers the client (from inside the pop-up, while
+// the page shows). A client whose report has not come is told that the request was taken.
 void PtyShell::serve_requests() {
+    if (waiting_client_ >= 0 && real_now_ns() >= waiting_since_ + kReportWait) answer_waiting(Answer{true, 0, 0, 0, "", ""});
     if (!requests_ || !requests_->ready) return;
     requests_->ready = false;
-    while (std::optional<RequestServer::Pending> p = server_->next()) RequestServer::reply(p->client, ask_engine(p->request));
+    while (std::optional<RequestServer::Pending> p = server_->next()) {
+        answer_waiting(Answer{true, 0, 0, 0, "", ""});
+        bool reporting = false;
+        Answer a = ask_engine(p->request, reporting);
+        if (!reporting) {
+            RequestServer::reply(p->client, a);
+            continue;
+        }
+        waiting_client_ = p->client;
+        waiting_since_ = real_now_ns();
+        reported_request_ = p->request;
+        call(kIntIdle, pc::Cpu{});
+    }
 }
 
 // The mouse as the driver reports it, for a child that asked for mouse reports: the position and
@@ -322,6 +391,7 @@ int PtyShell::run() {
     std::string error;
     server_ = RequestServer::open(error);
     if (server_) env.push_back(std::string(kSocketVariable) + "=" + server_->path());
+    else print_error("LINUX.COM: no request socket, orvex --request cannot reach this engine: " + error + "\r\n");
     child_ = PtyChild::start(argv, env, m_.config().host_cwd, v.rows, kPtyColumns, error);
     if (!child_) {
         print_error("LINUX.COM: " + error + "\r\n");

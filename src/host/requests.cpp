@@ -2,6 +2,8 @@
 // LINUX.COM listens with and the `orvex --request` client.
 #include "host/requests.h"
 
+#include "host/term_clock.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,12 +22,9 @@ namespace host {
 
 namespace {
 
-constexpr int kReadWaitMs = 500;     // how long a connected client may take to send its line
 constexpr int kAnswerWaitMs = 5000;  // how long the client waits for the engine's answer
-constexpr int kListenBacklog = 8;
 constexpr mode_t kPrivateDirectory = 0700;
 constexpr uint16_t kLastWindowMode = 2;
-constexpr const char* kSocketName = "socket";
 
 // The key names the engine uses for scan codes 0 to 88, for the answer to a check.
 constexpr const char* kKeyNames =
@@ -34,9 +33,6 @@ constexpr const char* kKeyNames =
     "F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 NumLock ScrollLock Home upAro PgUp grey- leftAro npad5 rightAro grey+ "
     "End downAro PgDn Ins Del SysReq none none F11 F12 ";
 constexpr uint16_t kNoKeyScan = 99, kLastScan = 88;
-
-// The path of the socket this process listens on, for remove_socket_after_signal.
-char g_signal_path[sizeof(sockaddr_un::sun_path)] = {};
 
 const char* kind_name(Request::Kind k) {
     switch (k) {
@@ -73,11 +69,14 @@ bool valid_topic(const std::string& s, size_t limit) {
     return true;
 }
 
-// A manual: a database's name, never a path (no drive, no directory, no "..").
+// A manual: its name as the Manual Selection Menu shows it (blanks inside allowed) or its database's
+// file name, never a path (no drive, no directory, no "..").
 bool valid_manual(const std::string& s) {
-    if (s.empty() || s.size() > kMaxManualName || s.find("..") != std::string::npos) return false;
+    if (s.empty() || s.size() > kMaxManualName || s.find("..") != std::string::npos || s.front() == ' ' ||
+        s.back() == ' ')
+        return false;
     for (char c : s)
-        if (c <= 0x20 || c > 0x7E || c == '/' || c == '\\' || c == ':') return false;
+        if (c < 0x20 || c > 0x7E || c == '/' || c == '\\' || c == ':') return false;
     return true;
 }
 
@@ -89,7 +88,7 @@ std::optional<Request> checked(const Request& r, std::string& error) {
         break;
     case Request::Kind::manual:
         if (!valid_manual(r.manual))
-            return error = "a manual is named by its database name (1 to 64 characters, no path)", std::nullopt;
+            return error = "a manual is named as the Manual Selection Menu shows it, or by its file name (1 to 64 characters, no path)", std::nullopt;
         if (!r.topic.empty() && !valid_topic(r.topic, kMaxBlockTopic))
             return error = "a topic name in a manual request has 1 to 32 printable characters", std::nullopt;
         if (r.window > kLastWindowMode && r.window != kWindowUnchanged)
@@ -111,14 +110,19 @@ std::vector<std::string> split_tabs(const std::string& line) {
     }
 }
 
-// Reads one line of at most kMaxRequest bytes within `wait_ms`; nothing on a timeout, an error or a
-// line too long.
+// Reads one line of at most kMaxRequest bytes within `wait_ms` in all; nothing on a timeout, an error
+// or a line too long.
 std::optional<std::string> read_line(int fd, int wait_ms) {
     std::string line;
     char buf[kMaxRequest + 1];
+    const uint64_t deadline = real_now_ns() + uint64_t(wait_ms) * 1'000'000u;
     while (line.size() <= kMaxRequest) {
+        const uint64_t now = real_now_ns();
+        if (now >= deadline) return std::nullopt;
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, wait_ms) <= 0) return std::nullopt;
+        int ready = poll(&p, 1, int((deadline - now + 999'999) / 1'000'000));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return std::nullopt;
         ssize_t n = read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return std::nullopt;
@@ -142,6 +146,17 @@ void send_all(int fd, const std::string& text) {
     }
 }
 
+std::string key_name(uint16_t scan) {
+    if (scan == kNoKeyScan) scan = 0;
+    if (scan > kLastScan) return "?";
+    std::istringstream names(kKeyNames);
+    std::string name;
+    for (uint16_t i = 0; i <= scan; ++i) names >> name;
+    return name;
+}
+
+}  // namespace
+
 bool fill_address(const std::string& path, sockaddr_un& addr) {
     std::memset(&addr, 0, sizeof addr);
     addr.sun_family = AF_UNIX;
@@ -150,8 +165,7 @@ bool fill_address(const std::string& path, sockaddr_un& addr) {
     return true;
 }
 
-// A socket connected to `path`, or -1 with errno set.
-int connect_to(const std::string& path) {
+int connect_to_socket(const std::string& path) {
     sockaddr_un addr;
     if (!fill_address(path, addr)) {
         errno = ENAMETOOLONG;
@@ -167,17 +181,6 @@ int connect_to(const std::string& path) {
     }
     return fd;
 }
-
-std::string key_name(uint16_t scan) {
-    if (scan == kNoKeyScan) scan = 0;
-    if (scan > kLastScan) return "?";
-    std::istringstream names(kKeyNames);
-    std::string name;
-    for (uint16_t i = 0; i <= scan; ++i) names >> name;
-    return name;
-}
-
-}  // namespace
 
 std::optional<Request> parse_request_arguments(const std::string& kind, const std::vector<std::string>& args,
                                                std::string& error) {
@@ -241,6 +244,7 @@ std::optional<Request> decode_request(const std::string& line, std::string& erro
 
 std::string encode_answer(const Answer& a) {
     if (!a.error.empty()) return "error\t" + a.error + "\n";
+    if (!a.not_shown.empty()) return "fail\t" + a.not_shown + "\n";
     if (!a.answered) return "none\n";
     return "ok\t" + std::to_string(a.scan1) + "\t" + std::to_string(a.scan2) + "\t" + std::to_string(a.shift) + "\n";
 }
@@ -253,6 +257,8 @@ Answer decode_answer(const std::string& line) {
                      parse_number(f[3], 0xFFFF, a.shift);
     } else if (f[0] == "error" && f.size() == 2) {
         a.error = f[1];
+    } else if (f[0] == "fail" && f.size() == 2 && !f[1].empty()) {
+        a.not_shown = f[1];
     } else if (f[0] != "none") {
         a.error = "the engine's answer could not be read";
     }
@@ -270,16 +276,31 @@ std::string trigger_names(uint16_t scan1, uint16_t scan2, uint16_t shift) {
 std::optional<std::string> socket_directory(std::string& error) {
     std::string dir;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') dir = std::string(runtime) + "/orvex";
+    const bool shared_tmp = !(runtime && runtime[0] == '/');
+    if (!shared_tmp) dir = std::string(runtime) + "/orvex";
     else dir = "/tmp/orvex-" + std::to_string(getuid());
     if (mkdir(dir.c_str(), kPrivateDirectory) != 0 && errno != EEXIST) {
         error = dir + ": " + std::strerror(errno);
         return std::nullopt;
     }
+    // In the shared /tmp another user can make the name first; it is never used then, and the
+    // message says how to get a directory of one's own.
+    const std::string remedy = shared_tmp ? "; set XDG_RUNTIME_DIR to a directory of your own" : "";
     struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
-        (st.st_mode & 0777) != kPrivateDirectory) {
-        error = dir + " is not a directory of this user's own with mode 0700";
+    if (lstat(dir.c_str(), &st) != 0) {
+        error = dir + ": " + std::strerror(errno) + remedy;
+        return std::nullopt;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = dir + " is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : "not a directory") + ", not a directory of this user's own" + remedy;
+        return std::nullopt;
+    }
+    if (st.st_uid != getuid()) {
+        error = dir + " belongs to another user (uid " + std::to_string(st.st_uid) + ")" + remedy;
+        return std::nullopt;
+    }
+    if ((st.st_mode & 0777) != kPrivateDirectory) {
+        error = dir + " is not a directory of this user's own with mode 0700" + remedy;
         return std::nullopt;
     }
     return dir;
@@ -290,102 +311,7 @@ std::optional<std::string> client_socket_path(std::string& error) {
     if (given && given[0]) return std::string(given);
     std::optional<std::string> dir = socket_directory(error);
     if (!dir) return std::nullopt;
-    return *dir + "/" + kSocketName;
-}
-
-std::optional<RequestServer> RequestServer::open(std::string& error) {
-    std::optional<std::string> dir = socket_directory(error);
-    if (!dir) return std::nullopt;
-    std::string path = *dir + "/" + kSocketName;
-    int live = connect_to(path);
-    if (live >= 0) {
-        close(live);  // another engine answers there: this one gets a socket of its own
-        path = *dir + "/" + kSocketName + "." + std::to_string(getpid());
-    }
-    sockaddr_un addr;
-    if (!fill_address(path, addr)) {
-        error = path + ": the name is too long for a socket";
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode)) {
-            error = path + " exists and is no socket";
-            return std::nullopt;
-        }
-        unlink(path.c_str());  // left by a run that ended without removing it
-    }
-    // Named for the signal handlers before bind makes the file: a signal that arrives right after
-    // bind must still find the path to remove.
-    std::memcpy(g_signal_path, addr.sun_path, sizeof g_signal_path);
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(fd, kListenBacklog) != 0) {
-        error = path + ": " + std::strerror(errno);
-        if (fd >= 0) close(fd);
-        g_signal_path[0] = 0;
-        return std::nullopt;
-    }
-    chmod(path.c_str(), 0600);
-    RequestServer server;
-    server.fd_ = fd;
-    server.path_ = path;
-    if (lstat(path.c_str(), &st) == 0) server.inode_ = st.st_ino;
-    return server;
-}
-
-RequestServer& RequestServer::operator=(RequestServer&& other) noexcept {
-    if (this == &other) return *this;
-    release();
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
-    inode_ = std::exchange(other.inode_, 0);
-    other.path_.clear();
-    return *this;
-}
-
-RequestServer::~RequestServer() { release(); }
-
-void RequestServer::release() {
-    if (fd_ < 0) return;
-    close(fd_);
-    fd_ = -1;
-    // Only the file this server made: a later run may have replaced it.
-    struct stat st {};
-    if (!path_.empty() && lstat(path_.c_str(), &st) == 0 && st.st_ino == inode_) unlink(path_.c_str());
-    if (path_ == g_signal_path) g_signal_path[0] = 0;
-}
-
-void remove_socket_after_signal() {
-    if (g_signal_path[0]) unlink(g_signal_path);
-}
-
-std::optional<RequestServer::Pending> RequestServer::next() {
-    for (;;) {
-        int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            return std::nullopt;
-        }
-        ucred peer{};
-        socklen_t length = sizeof peer;
-        if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != getuid()) {
-            close(client);  // another user's program: not even an answer
-            continue;
-        }
-        std::optional<std::string> line = read_line(client, kReadWaitMs);
-        std::string error;
-        std::optional<Request> request = line ? decode_request(*line, error) : std::nullopt;
-        if (!request) {
-            reply(client, Answer{false, 0, 0, 0, line ? error : "no request line"});
-            continue;
-        }
-        return Pending{client, *request};
-    }
-}
-
-void RequestServer::reply(int client, const Answer& answer) {
-    send_all(client, encode_answer(answer));
-    close(client);
+    return *dir + "/" + kSocketFileName;
 }
 
 int run_request(const std::string& kind, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -400,7 +326,7 @@ int run_request(const std::string& kind, const std::vector<std::string>& args, s
         err << "orvex: " << error << "\n";
         return 1;
     }
-    int fd = connect_to(*path);
+    int fd = connect_to_socket(*path);
     if (fd < 0) {
         err << "orvex: no engine is running (" << *path << ": " << std::strerror(errno) << ")\n";
         return 1;
@@ -416,6 +342,10 @@ int run_request(const std::string& kind, const std::vector<std::string>& args, s
     if (!a.error.empty()) {
         err << "orvex: " << a.error << "\n";
         return 2;
+    }
+    if (!a.not_shown.empty()) {
+        err << "orvex: " << a.not_shown << "\n";
+        return 1;
     }
     if (!a.answered) {
         err << "orvex: no engine is resident in that PC\n";

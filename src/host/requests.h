@@ -8,6 +8,8 @@
 // name a path. A request can only ask for a pop-up: it runs nothing and opens nothing by itself.
 #pragma once
 
+#include <sys/un.h>
+
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -43,6 +45,12 @@ std::optional<Request> decode_request(const std::string& line, std::string& erro
 // The directory of the user's sockets, made when missing; nothing with `error` set when it cannot
 // be made or is not the user's own with mode 0700.
 std::optional<std::string> socket_directory(std::string& error);
+// The socket's file name in that directory.
+constexpr const char* kSocketFileName = "socket";
+// A socket address for `path`; false when the path is too long for one.
+bool fill_address(const std::string& path, sockaddr_un& addr);
+// A stream socket connected to `path`, or -1 with errno set.
+int connect_to_socket(const std::string& path);
 // The socket a client asks: ORVEX_SOCKET when set, else the directory's "socket".
 std::optional<std::string> client_socket_path(std::string& error);
 
@@ -50,7 +58,8 @@ std::optional<std::string> client_socket_path(std::string& error);
 struct Answer {
     bool answered = false;  // an engine took the request (check: it answered AX = 00FFh)
     uint16_t scan1 = 0, scan2 = 0, shift = 0;  // check: its trigger keys
-    std::string error;      // a refused request
+    std::string error;      // a refused request (exit status 2)
+    std::string not_shown;  // the engine took the request but could not show it (exit status 1)
 };
 std::string encode_answer(const Answer& a);
 Answer decode_answer(const std::string& line);
@@ -58,42 +67,8 @@ Answer decode_answer(const std::string& line);
 // "Alt-H or Alt-L" for the trigger keys of a check.
 std::string trigger_names(uint16_t scan1, uint16_t scan2, uint16_t shift);
 
-// The listening side, owned by LINUX.COM while it runs.
-class RequestServer {
-public:
-    // Binds the directory's "socket", replacing one a dead run left; when a live engine has it, a
-    // socket of this process's own ("socket.PID"). Nothing with `error` set on failure.
-    static std::optional<RequestServer> open(std::string& error);
-    RequestServer(RequestServer&& other) noexcept { *this = std::move(other); }
-    RequestServer& operator=(RequestServer&& other) noexcept;
-    RequestServer(const RequestServer&) = delete;
-    // Closes the socket and removes its file.
-    ~RequestServer();
-
-    int fd() const { return fd_; }
-    const std::string& path() const { return path_; }
-
-    // A client waiting with a request: its descriptor and the request, after the peer check and
-    // the bounded read. Refused clients are answered and closed here; nothing when none is waiting.
-    struct Pending {
-        int client = -1;
-        Request request;
-    };
-    std::optional<Pending> next();
-    // Sends `answer` to the client and closes it.
-    static void reply(int client, const Answer& answer);
-
-private:
-    RequestServer() = default;
-    void release();
-
-    int fd_ = -1;
-    std::string path_;
-    uint64_t inode_ = 0;
-};
-
-// Removes the socket file of the running server, if any; async-signal-safe, for a signal that ends
-// the process before the server's destructor can run.
+// Removes the socket file of the running server (request_server.h), if any; async-signal-safe, for
+// a signal that ends the process before the server's destructor can run.
 void remove_socket_after_signal();
 
 // `orvex --request`: sends the request to the running engine and reports. Exit status 0 when an

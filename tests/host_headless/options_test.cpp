@@ -120,6 +120,10 @@ TEST(Options, BadCommandLinesGiveOneMessageNamingTheProblem) {
         // Control characters from an argument are shown, not sent to the terminal (found by fuzzing).
         {{"--he\n--f\x1b[2J"}, "unknown host option --he\\x0A--f\\x1B[2J (see --help)"},
         {{"--rows", "4\r5"}, "--rows 4\\x0D5:"},
+        // Host options before --request are checked, then refused: the running orvex has its own.
+        {{"--rows", "30", "--request", "check"}, "--rows has no effect on --request"},
+        {{"--headless", "--request=topic", "x"}, "--headless has no effect on --request"},
+        {{"--rows", "x", "--request", "check"}, "--rows x:"},
     };
     for (const Case& c : cases) {
         ParsedOptions p = parse(c.args);

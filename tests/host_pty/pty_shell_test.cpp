@@ -206,6 +206,7 @@ struct FakeEngine {
         uint16_t dx = 0, number = 0, window = 0;
     };
     std::vector<Call> calls;
+    int report_asks = 0;
 
     static std::string string_at(pc::Memory& mem, pc::FarAddress a) {
         std::string s;
@@ -216,6 +217,11 @@ struct FakeEngine {
         constexpr pc::FarAddress kHandler{0xC000, 0x0100};
         m.add_routine(kHandler, "test engine int 2Fh", [this](pc::Machine& mm, pc::Cpu& c) {
             if (c.ah() != 0xEE) return;
+            if (c.al() == 0x06) {  // an engine that reports nothing: the client is told "taken" at once
+                ++report_asks;
+                c.ax = 0x0001;
+                return;
+            }
             pc::Memory& mem = mm.memory();
             Call call;
             call.function = c.al();
@@ -257,6 +263,7 @@ TEST_F(PtyShellRun, RequestsFromTheShellBecomeMultiplexCallsOfTheForegroundProgr
     EXPECT_TRUE(r.shows("check=0")) << r.screen;
     EXPECT_TRUE(r.shows("refused=2")) << r.screen;
     ASSERT_EQ(engine.calls.size(), 6u);
+    EXPECT_EQ(engine.report_asks, 5);  // before every request but the check
     EXPECT_EQ(engine.calls[0].function, 0x00);
     EXPECT_EQ(engine.calls[1].function, 0x01);
     EXPECT_EQ(engine.calls[1].text, "grep");

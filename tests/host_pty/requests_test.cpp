@@ -14,10 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
-#include "host/requests.h"
+#include "host/request_server.h"
 
 namespace host {
 namespace {
@@ -49,6 +51,9 @@ TEST(Requests, ArgumentsAreCheckedToWhatTheRequestBlockTakes) {
         {"manual", {"--topic=" + name32, "SHELL.OX"}, true, "manual\t" + name32 + "\tSHELL.OX\t0\t65535\n"},
         {"manual", {manual64}, true, "manual\t\t" + manual64 + "\t0\t65535\n"},
         {"manual", {manual64 + "M"}, false, ""},
+        {"manual", {"Shell Commands"}, true, "manual\t\tShell Commands\t0\t65535\n"},
+        {"manual", {" Shell"}, false, ""},
+        {"manual", {"Shell\tCommands"}, false, ""},
         {"manual", {"SHELL", "--topic", name32 + "c"}, false, ""},
         {"manual", {"SHELL", "--window", "3"}, false, ""},
         {"manual", {"/etc/passwd"}, false, ""},
@@ -151,11 +156,11 @@ TEST_F(SocketTest, ARequestReachesTheServerAndItsAnswerComesBack) {
     ASSERT_EQ(stat(socket_dir().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    Answer keys{true, 0x23, 0x26, 8, ""};
+    Answer keys{true, 0x23, 0x26, 8, "", ""};
     EXPECT_EQ(request(*server, "check", {}, keys, out, err), 0) << err;
     EXPECT_EQ(out, "Alt-H or Alt-L\n");
     Request seen;
-    EXPECT_EQ(request(*server, "manual", {"SHELL", "--topic", "tar"}, Answer{true, 0, 0, 0, ""}, out, err, &seen), 0);
+    EXPECT_EQ(request(*server, "manual", {"SHELL", "--topic", "tar"}, Answer{true, 0, 0, 0, "", ""}, out, err, &seen), 0);
     EXPECT_EQ(seen.manual, "SHELL");
     EXPECT_EQ(seen.topic, "tar");
     EXPECT_EQ(request(*server, "topic", {"grep"}, Answer{}, out, err), 1);
@@ -202,6 +207,29 @@ TEST_F(SocketTest, ADirectoryOthersCanEnterIsRefused) {
     std::string error;
     EXPECT_FALSE(RequestServer::open(error));
     EXPECT_NE(error.find("0700"), std::string::npos);
+}
+
+// A name that is not a private directory (another user's program can make it first in the shared
+// /tmp) is refused by the server and by the client, each saying what is wrong.
+TEST_F(SocketTest, ASymlinkOrAFileInPlaceOfTheDirectoryIsNamed) {
+    struct Case {
+        std::function<void(const fs::path&)> make;
+        const char* says;
+    } cases[] = {
+        {[](const fs::path& p) { fs::create_directory_symlink("/tmp", p); }, "is a symbolic link"},
+        {[](const fs::path& p) { std::ofstream(p) << "x"; }, "is not a directory"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(socket_dir());
+        c.make(socket_dir());
+        std::string error;
+        EXPECT_FALSE(RequestServer::open(error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        std::ostringstream o, e;
+        EXPECT_EQ(run_request("check", {}, o, e), 1);
+        EXPECT_NE(e.str().find(c.says), std::string::npos) << e.str();
+        fs::remove(socket_dir());
+    }
 }
 
 TEST_F(SocketTest, OverlongLinesAndOtherUsersAreNotServed) {
@@ -255,6 +283,74 @@ TEST_F(SocketTest, OverlongLinesAndOtherUsersAreNotServed) {
     EXPECT_FALSE(served);
     EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
     chmod(socket_dir().c_str(), 0700);
+}
+
+// A client that sends nothing, or its line byte by byte too slowly, never holds the server up: the
+// server takes what has come and goes on, answers such a client when its deadline for the whole line
+// has passed, and lets at most kMaxPendingClients wait at once. Time is handed in, so nothing sleeps.
+TEST_F(SocketTest, SlowAndSilentClientsNeverHoldTheServerUp) {
+    std::string error;
+    std::optional<RequestServer> server = RequestServer::open(error);
+    ASSERT_TRUE(server) << error;
+    auto connect_client = [&] {
+        int fd = connect_to_socket(server->path());
+        EXPECT_GE(fd, 0);
+        return fd;
+    };
+    auto answer_of = [](int fd) {
+        char buf[256] = {};
+        ssize_t n = read(fd, buf, sizeof buf - 1);
+        return n > 0 ? std::string(buf, size_t(n)) : std::string();
+    };
+    const uint64_t t0 = 1'000'000'000'000;
+    const uint64_t ms = 1'000'000;
+
+    int silent = connect_client();
+    int slow = connect_client();
+    ASSERT_EQ(write(slow, "che", 3), 3);
+    int good = connect_client();
+    const std::string line = "check\t\t\t0\t65535\n";
+    ASSERT_EQ(write(good, line.data(), line.size()), ssize_t(line.size()));
+    // The good client's request is taken at once, with the other two still waiting.
+    std::optional<RequestServer::Pending> p = server->next(t0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->request.kind, Request::Kind::check);
+    RequestServer::reply(p->client, Answer{true, 1, 2, 3, "", ""});
+    EXPECT_EQ(answer_of(good), "ok\t1\t2\t3\n");
+    EXPECT_EQ(server->waiting(), 2u);
+
+    // A byte now and then does not move the deadline: it is for the whole line.
+    ASSERT_EQ(write(slow, "c", 1), 1);
+    EXPECT_FALSE(server->next(t0 + (kLineDeadlineMs - 1) * ms));
+    EXPECT_EQ(server->waiting(), 2u);
+    ASSERT_EQ(write(slow, "k", 1), 1);
+    EXPECT_FALSE(server->next(t0 + kLineDeadlineMs * ms));
+    EXPECT_EQ(server->waiting(), 0u);
+    EXPECT_EQ(answer_of(silent).rfind("error\tno complete request line within", 0), 0u);
+    EXPECT_EQ(answer_of(slow).rfind("error\tno complete request line within", 0), 0u);
+    close(silent);
+    close(slow);
+    close(good);
+
+    // The bound: the client beyond it is told the engine is busy; the ones within keep their place.
+    std::vector<int> waiting;
+    for (size_t i = 0; i < kMaxPendingClients; ++i) waiting.push_back(connect_client());
+    int extra = connect_client();
+    const uint64_t t1 = t0 + 10'000 * ms;
+    EXPECT_FALSE(server->next(t1));
+    EXPECT_EQ(server->waiting(), kMaxPendingClients);
+    EXPECT_EQ(answer_of(extra).rfind("error\tthe engine is busy", 0), 0u);
+    ASSERT_EQ(write(waiting[3], line.data(), line.size()), ssize_t(line.size()));
+    p = server->next(t1 + ms);
+    ASSERT_TRUE(p);
+    RequestServer::reply(p->client, Answer{});
+    EXPECT_EQ(answer_of(waiting[3]), "none\n");
+    // A client that hangs up without a line is closed at once.
+    close(waiting[0]);
+    EXPECT_FALSE(server->next(t1 + 2 * ms));
+    EXPECT_EQ(server->waiting(), kMaxPendingClients - 2);
+    for (int fd : waiting) close(fd);
+    close(extra);
 }
 
 TEST_F(SocketTest, ARunEndedBySignalLeavesNoSocket) {

@@ -5,6 +5,8 @@
 // either not entered or waiting in its idle call.
 #include "engine/resident/kernel.h"
 
+#include <utility>
+
 #include "pc/bda.h"
 #include "pc/machine.h"
 #include "engine/resident/popup.h"
@@ -99,6 +101,14 @@ void install_kernel(Engine& e) {
     s.disk_busy = 0;
     s.popup_pending = 0;
     record_own_stack(e);
+    // The timer routine only counts on through the BIOS while no pop-up waits for a safe tick, so a
+    // host may deliver its ticks late while the machine sleeps, as it may the BIOS's own.
+    const uint16_t ds = e.ds;
+    e.m.declare_tick_quiet({e.cs, kTimerHandlerOffset}, [ds](const pc::Machine& m) {
+        const ResidentState& rs =
+            reinterpret_cast<const DataSegment*>(m.memory().data(pc::linear(ds, 0)))->resident.state;
+        return (rs.busy == 1 || rs.popup_pending != 1) && m.tick_quiet_routine(far(rs.prev_timer));
+    });
 }
 
 void unhook_resident_vectors(Engine& e) {
@@ -199,6 +209,7 @@ void multiplex_handler(Engine& e, pc::Cpu& cpu) {
     auto request = [&](uint16_t what, Vector argument) {
         r.popup_request = what;
         r.request_ptr = argument;
+        r.request_report = std::exchange(r.report_routine, Vector{});
         s.popup_pending = 1;
         cpu.ax = 0;
     };
@@ -214,6 +225,10 @@ void multiplex_handler(Engine& e, pc::Cpu& cpu) {
     case kMultiplexBlock: request(kRequestBlock, {cpu.dx, cpu.ds}); break;
     case kMultiplexLookup: request(kRequestLookup, r.request_ptr); break;
     case kMultiplexResume: request(kRequestResume, r.request_ptr); break;
+    case kMultiplexReportTo:
+        r.report_routine = {cpu.dx, cpu.ds};
+        cpu.ax = mpx::kTaken;
+        break;
     default: cpu.ax = kUnknownRequestAnswer; break;
     }
 }

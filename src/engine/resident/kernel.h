@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "pc/cpu.h"
+#include "pc/programs/engine_multiplex.h"
 #include "engine/resident/resident_globals.h"
 
 namespace pc {
@@ -37,11 +38,14 @@ constexpr uint16_t kIgnoreBreakOffset = 0x0FB0;
 constexpr uint8_t kIntTimer = 0x08, kIntKeyboard = 0x09, kIntDisk = 0x13, kIntKeyboardBios = 0x16;
 constexpr uint8_t kIntAbsRead = 0x25, kIntAbsWrite = 0x26, kIntIdle = 0x28, kIntMultiplex = 0x2F;
 
-// The multiplex interface: AH = EEh; AL 00h presence, 01h-05h requests; others answer 0001h.
-constexpr uint8_t kMultiplexId = 0xEE;
-constexpr uint8_t kMultiplexPresence = 0x00, kMultiplexTopicName = 0x01, kMultiplexTopicNumber = 0x02;
-constexpr uint8_t kMultiplexBlock = 0x03, kMultiplexLookup = 0x04, kMultiplexResume = 0x05;
-constexpr uint16_t kPresentAnswer = 0x00FF, kUnknownRequestAnswer = 0x0001;
+// The multiplex interface: AH = EEh; AL 00h presence, 01h-05h requests, 06h the report routine of
+// the next request; others answer 0001h (pc/programs/engine_multiplex.h).
+namespace mpx = pc::engine_multiplex;
+constexpr uint8_t kMultiplexId = mpx::kFunction;
+constexpr uint8_t kMultiplexPresence = mpx::kPresence, kMultiplexTopicName = mpx::kTopicName;
+constexpr uint8_t kMultiplexTopicNumber = mpx::kTopicNumber, kMultiplexBlock = mpx::kBlock;
+constexpr uint8_t kMultiplexLookup = mpx::kLookup, kMultiplexResume = mpx::kResume, kMultiplexReportTo = mpx::kReportTo;
+constexpr uint16_t kPresentAnswer = mpx::kPresent, kUnknownRequestAnswer = mpx::kUnknown;
 
 // Copies trigger_keys into the kernel, keeps PSP, code, data and the trimmed main arena (freeing
 // the environment), hooks the seven vectors and ends with DOS keep-process, exit code 0. The caller

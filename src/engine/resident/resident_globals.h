@@ -91,6 +91,9 @@ struct ResidentGlobals {
     ResidentState state;
     uint16_t popup_request = 0;  // set by a trigger or a request, back to 0 when a pop-up ends
     Vector request_ptr;          // the argument of a multiplex request (segment 0 for request 02h)
+    Vector report_routine;       // multiplex 06h: where the next request's pop-up reports its outcome
+    Vector request_report;       // the routine of the request waiting (taken from report_routine)
+    Vector report_to;            // the routine the running pop-up has still to report to
     uint16_t popup_screen = 0;   // the pop-up's ScreenSave block, 0 outside a pop-up
     uint16_t popup_mouse = 0;    // the pop-up's mouse-state block, 0 outside a pop-up or without a mouse
     uint32_t popups = 0;         // pop-ups entered since installation

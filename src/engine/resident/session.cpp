@@ -4,7 +4,22 @@
 // that cannot be allocated refuses the pop-up with a beep, as an unsuitable video mode does, rather
 // than writing through a null block; and the ways out through popup_file_error close the database
 // like the normal way out, so that no handle is left in the interrupted program's process.
+//
+// A topic number that is no topic of the manual (0, beyond its topic table, or a value that would
+// read as a viewer command) is treated as a name that matches nothing: the Main Menu without a
+// message, rather than a "Problem accessing file" box about a file that is fine.
+//
+// A request whose requester named a report routine (multiplex 06h) tells it what became of the
+// request as soon as that is known; one that matched nothing then shows nothing, since the requester
+// says why (pc/programs/engine_multiplex.h).
 #include "engine/resident/session.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "pc/machine.h"
+#include "pc/programs/engine_multiplex.h"
+#include "engine/resident/routines.h"
 
 #include "engine/database/loader.h"
 #include "engine/database/lookup.h"
@@ -40,12 +55,24 @@ constexpr uint16_t kManualNameMax = 64;
 constexpr uint16_t kTopicNameMax = database::kMaxLookupWord;
 constexpr uint16_t kHighestWindowMode = viewer::kWindowLower;
 
+namespace mpx = pc::engine_multiplex;
+
 bool text_mode(uint8_t mode) { return mode == kModeColourText || mode == kModeColourText80 || mode == kModeMonoText; }
 
 void close_database(Engine& e) {
     database::DatabaseState& db = e.g.database.db;
     if (db.database_handle > 0) services::file_close(e, uint16_t(db.database_handle));
     db.database_handle = 0;
+}
+
+// Tells the requester's report routine `outcome`, once; false when there is none to tell.
+bool report(Engine& e, uint16_t outcome) {
+    const Vector to = std::exchange(e.g.resident.report_to, Vector{});
+    if (to.is_null() || !e.m.has_routine(far(to))) return false;
+    pc::Cpu cpu;
+    cpu.ax = outcome;
+    e.m.far_call(far(to), cpu);
+    return true;
 }
 
 // The Main Menu with a frame and no message: where a request that finds nothing ends up.
@@ -87,8 +114,12 @@ void borrow_mouse(Engine& e) {
 
 void popup_session(Engine& e) {
     ResidentGlobals& r = e.g.resident;
+    const bool requested = r.popup_request >= kRequestTopicName && r.popup_request <= kRequestResume;
+    r.report_to = requested ? r.request_report : Vector{};
+    r.request_report = {};
     // 1. Only the 80-column text modes can be shown; anything else is left untouched.
     if (!text_mode(video::get_video_mode(e))) {
+        report(e, mpx::kCannotPopUp);
         services::beep(e);
         leave_popup(e, 0);
     }
@@ -96,6 +127,7 @@ void popup_session(Engine& e) {
     // 2. The interrupted program's screen.
     const uint16_t save = services::mem_alloc(e, video::screen_save_size(e));
     if (!save) {
+        report(e, mpx::kCannotPopUp);
         services::beep(e);
         leave_popup(e, 0);
     }
@@ -116,12 +148,21 @@ void popup_session(Engine& e) {
 
     // 7-9. What was asked for.
     const startup::TriggerKeys& keys = e.g.startup.trigger_keys;
-    int16_t t = resolve_request(e);
+    uint16_t outcome = mpx::kShown;
+    int16_t t = resolve_request(e, &outcome);
+    if (outcome != mpx::kShown && report(e, outcome)) {
+        close_database(e);
+        popup_close_down(e, 0);
+    }
     if (r.popup_request == keys.lookup_scan || r.popup_request == kRequestLookup) {
         t = viewer::word_at_cursor(e);
         // With --lookup-all the other manuals are asked too, as the look-up run asks them.
         char* word = e.g.startup.options.lookup_word;
         if (t == 0 && word[0] && e.g.database.lookup_all) t = viewer::lookup_in_manuals(e, word);
+        if (t == 0 && report(e, mpx::kNoTopic)) {
+            close_database(e);
+            popup_close_down(e, 0);
+        }
         if (t == 0) {
             viewer::draw_frame(e);
             screens::lookup_failed_box(e);
@@ -136,24 +177,37 @@ void popup_session(Engine& e) {
     }
 
     // 10-12.
+    report(e, mpx::kShown);
     screens::ViewerScreens viewer_screens(e);
     if (viewer::view_loop(e, t, viewer_screens) == viewer::kViewLoadFailed) popup_file_error(e);
     close_database(e);
     popup_close_down(e, 0);
 }
 
-int16_t resolve_request(Engine& e) {
+int16_t resolve_request(Engine& e, uint16_t* outcome) {
     const ResidentGlobals& r = e.g.resident;
     char* word = e.g.startup.options.lookup_word;
     const uint16_t word_buffer = e.offset_of(word);
+    uint16_t result = mpx::kShown;
+    // A number names a topic only inside the manual's topic table, and never the title page (0).
+    auto topic_number = [&](uint16_t n) {
+        if (n != 0 && n < e.g.database.db.topic_count && n <= uint16_t(INT16_MAX)) return int16_t(n);
+        if (result == mpx::kShown) result = mpx::kNotATopic;
+        return int16_t(0);
+    };
+    auto topic_name = [&] {
+        int16_t found = viewer::lookup_in_manuals(e, word);
+        if (found == 0 && result == mpx::kShown) result = mpx::kNoTopic;
+        return found;
+    };
     // A page shown for a request starts at its top; a resume sets restoring itself afterwards.
     e.g.viewer.restoring = 0;
     int16_t t = viewer::kMainMenuTopic;
     switch (r.popup_request) {
-    case kRequestTopicNumber: t = int16_t(r.request_ptr.offset); break;
+    case kRequestTopicNumber: t = topic_number(r.request_ptr.offset); break;
     case kRequestTopicName:
         services::far_copy_string(e, r.request_ptr.segment, r.request_ptr.offset, word_buffer, database::kMaxLookupWord);
-        t = viewer::lookup_in_manuals(e, word);
+        t = topic_name();
         break;
     case kRequestBlock: {
         const Vector at = r.request_ptr;
@@ -164,20 +218,22 @@ int16_t resolve_request(Engine& e) {
         if (!manual.is_null()) {
             // A name that matches no manual found leaves the active one in place.
             services::far_copy_string(e, manual.segment, manual.offset, e.offset_of(e.g.resident.request_name), kManualNameMax);
-            viewer::open_manual_by_name(e, e.g.resident.request_name);
+            if (viewer::find_manual_named(e, e.g.resident.request_name) < 0) result = mpx::kNoManual;
+            else if (!viewer::open_manual_by_name(e, e.g.resident.request_name)) result = mpx::kCannotPopUp;
         }
         const Vector topic{word_at(offsetof(PopupRequestBlock, topic_offset)), word_at(offsetof(PopupRequestBlock, topic_segment))};
         if (!topic.is_null()) {
             services::far_copy_string(e, topic.segment, topic.offset, word_buffer, kTopicNameMax);
-            t = viewer::lookup_in_manuals(e, word);
+            t = topic_name();
         } else {
-            t = int16_t(word_at(offsetof(PopupRequestBlock, topic_number)));
+            t = topic_number(word_at(offsetof(PopupRequestBlock, topic_number)));
         }
         break;
     }
     default: break;
     }
     if (t == 0) t = main_menu_without_message(e);
+    if (outcome) *outcome = result;
     return t;
 }
 
@@ -199,6 +255,7 @@ void popup_close_down(Engine& e, uint16_t code) {
 }
 
 void popup_file_error(Engine& e) {
+    report(e, mpx::kCannotPopUp);
     for (int i = 0; i < screens::kFileErrorLines; ++i)
         viewer::draw_line(e, screens::file_error_picture[i], uint16_t(kFileErrorRow + i), kFileErrorColumn,
                            kFileErrorAttr, kFileErrorPad);

@@ -19,8 +19,10 @@ namespace orvex::resident {
 
 // The first topic for a multiplex request (reading popup_request and request_ptr), or 2, the Main
 // Menu, for a trigger and for a request that finds nothing (the frame is drawn then, without a
-// message).
-int16_t resolve_request(Engine& e);
+// message). `outcome`, when given, receives what a report routine is told: shown, or the first of no
+// such manual, no such topic, not a topic number, or a manual that could not be opened
+// (pc/programs/engine_multiplex.h).
+int16_t resolve_request(Engine& e, uint16_t* outcome = nullptr);
 
 // Puts back the interrupted program's screen, cursor, border and mouse, releases the pop-up's
 // blocks and leaves through leave_popup(code).

@@ -254,8 +254,46 @@ int find_manual(Engine& e, const char* name) {
     return -1;
 }
 
-uint16_t open_manual_by_name(Engine& e, const char* name) {
+namespace {
+
+// The file name of a DOS path: what follows its last backslash, slash or drive colon.
+const char* file_part(const char* path) {
+    const char* part = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') part = p + 1;
+    return part;
+}
+
+}  // namespace
+
+int find_manual_file(Engine& e, const char* name) {
+    constexpr size_t kNameBuffer = 80;
+    char wanted[kNameBuffer];
+    std::strncpy(wanted, name, kNameBuffer - 1);
+    wanted[kNameBuffer - 1] = 0;
+    services::text_upper(wanted);
+    const database::DatabaseGlobals& d = e.g.database;
+    for (uint16_t i = 0; i < d.manual_count; ++i) {
+        char file[kNameBuffer];
+        std::strncpy(file, file_part(e.text(d.manual_list[i].path)), kNameBuffer - 1);
+        file[kNameBuffer - 1] = 0;
+        services::text_upper(file);
+        if (std::strcmp(wanted, file) == 0) return i;
+        if (char* dot = std::strrchr(file, '.')) {
+            *dot = 0;
+            if (std::strcmp(wanted, file) == 0) return i;
+        }
+    }
+    return -1;
+}
+
+int find_manual_named(Engine& e, const char* name) {
     const int i = find_manual(e, name);
+    return i >= 0 ? i : find_manual_file(e, name);
+}
+
+uint16_t open_manual_by_name(Engine& e, const char* name) {
+    const int i = find_manual_named(e, name);
     if (i < 0) return 0;
     e.g.viewer.menu_selection = uint16_t(i + 1);
     return open_manual(e, uint16_t(i));

@@ -22,9 +22,17 @@ uint16_t manual_menu(Engine& e);
 // the manual open before is then opened again. Every handle that is not the open manual's is closed.
 uint16_t open_manual(Engine& e, uint16_t i);
 
-// open_manual for the first manual whose name equals `name` (NUL-terminated), case aside, which also
-// becomes the menu's selection; 0 when no manual has that name.
+// open_manual for the manual find_manual_named gives, which also becomes the menu's selection; 0 when
+// no manual has that name.
 uint16_t open_manual_by_name(Engine& e, const char* name);
+
+// The position in manual_list of the first manual whose file name equals `name` (NUL-terminated),
+// case aside, with or without its extension (SHELL and SHELL.OX both name C:\HELP\SHELL.OX); -1
+// when none does.
+int find_manual_file(Engine& e, const char* name);
+// find_manual, and failing that find_manual_file: a manual as the Manual Selection Menu shows it, or
+// by its file name.
+int find_manual_named(Engine& e, const char* name);
 
 // The position in manual_list (from 0) of the first manual whose name equals `name`, case aside
 // (names are compared on their first 79 characters); -1 when none has it.
