@@ -23,9 +23,11 @@
 #include "pc/cp437.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/structures.h"
+#include "pc/interrupts.h"
 #include "pc/machine.h"
-#include "pc/programs/engine_multiplex.h"
+#include "pc/mouse/functions.h"
 #include "host/term_clock.h"
+#include "wire/multiplex.h"
 
 namespace host {
 
@@ -43,9 +45,8 @@ constexpr const char* kDefaultShell = "/bin/sh";
 constexpr const char* kTerminalType = "xterm-256color";
 constexpr int kExitNoTerminal = 1;
 
-constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16, kIntDos = 0x21, kIntIdle = 0x28, kIntMouse = 0x33;
-constexpr uint16_t kMouseReset = 0x0000, kMouseInstalled = 0xFFFF;
-namespace mpx = pc::engine_multiplex;
+using pc::kIntDos, pc::kIntIdle, pc::kIntKeyboard, pc::kIntMouse, pc::kIntMultiplex, pc::kIntVideo;
+namespace mpx = wire::multiplex;
 // How long a client whose request the engine took waits for the pop-up's report before it is told
 // only that the request was taken (a pop-up already up drops requests made meanwhile).
 constexpr uint64_t kReportWait = 2'000'000'000;
@@ -196,15 +197,15 @@ Answer PtyShell::ask_engine(const Request& r, bool& reporting) {
         pc::Memory& mem = m_.memory();
         const uint32_t block = pc::linear(data_, kRequestBlock);
         put_string(kRequestManual, r.manual);
-        mem.write_far(block, {data_, kRequestManual});
+        mem.write_far(block + mpx::kBlockManual, {data_, kRequestManual});
         if (r.topic.empty()) {
-            mem.write_far(block + 4, {0, 0});
+            mem.write_far(block + mpx::kBlockTopic, {0, 0});
         } else {
             put_string(kRequestTopic, r.topic);
-            mem.write_far(block + 4, {data_, kRequestTopic});
+            mem.write_far(block + mpx::kBlockTopic, {data_, kRequestTopic});
         }
-        mem.write16(block + 8, r.number);
-        mem.write16(block + 10, r.window);
+        mem.write16(block + mpx::kBlockTopicNumber, r.number);
+        mem.write16(block + mpx::kBlockWindowMode, r.window);
         function = mpx::kBlock;
         c.dx = kRequestBlock;
         break;
@@ -216,11 +217,11 @@ Answer PtyShell::ask_engine(const Request& r, bool& reporting) {
         report.set_al(mpx::kReportTo);
         report.ds = data_;
         report.dx = kReportRoutine;
-        reporting = call(mpx::kInterrupt, report).ax == mpx::kTaken;
+        reporting = call(kIntMultiplex, report).ax == mpx::kTaken;
     }
     c.set_ah(mpx::kFunction);
     c.set_al(function);
-    c = call(mpx::kInterrupt, c);
+    c = call(kIntMultiplex, c);
     Answer a;
     if (r.kind == Request::Kind::check) {
         a.answered = c.ax == mpx::kPresent;
@@ -292,18 +293,17 @@ void PtyShell::serve_requests() {
 // stays hidden: the terminal shows its own, and cells the child redraws would otherwise carry the
 // driver's inverted cell away.
 void PtyShell::forward_mouse() {
-    constexpr uint16_t kMouseState = 0x0003, kMousePresses = 0x0005;
     constexpr int kCellPixels = 8;
     constexpr unsigned kButtons = 3;
     if (!mouse_present_ || !screen_->wants_mouse()) return;
     pc::Cpu state;
-    state.ax = kMouseState;
+    state.ax = pc::mouse::kGetPosition;
     state = call(kIntMouse, state);
     const unsigned now = state.bx & 0x07u;
     const int row = state.dx / kCellPixels, column = state.cx / kCellPixels;
     for (unsigned button = 0; button < kButtons; ++button) {
         pc::Cpu presses;
-        presses.ax = kMousePresses;
+        presses.ax = pc::mouse::kPressData;
         presses.bx = uint16_t(button);
         presses = call(kIntMouse, presses);
         const unsigned bit = 1u << button;
@@ -385,8 +385,8 @@ int PtyShell::run() {
     }
     cursor_shape_ = v.cursor_visible ? v.cursor_shape : uint16_t(0x0607);
     pc::Cpu reset;
-    reset.ax = kMouseReset;
-    mouse_present_ = call(kIntMouse, reset).ax == kMouseInstalled;
+    reset.ax = pc::mouse::kReset;
+    mouse_present_ = call(kIntMouse, reset).ax == pc::mouse::kResetAnswer;
 
     std::string error;
     server_ = RequestServer::open(error);

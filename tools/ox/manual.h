@@ -13,59 +13,53 @@
 #include <string>
 #include <vector>
 
+#include "wire/ox_format.h"
+
 namespace ox {
 
-// Format bytes of the database header.
-constexpr uint8_t kFormatNarrow = 0xFB;
-constexpr uint8_t kFormatWide = 0xFC;
-constexpr uint8_t kFormatNarrowAlt = 0xFD;  // read exactly like kFormatNarrow
-
-constexpr uint8_t kEndMark = 0x1A;
-constexpr size_t kMaxLeadingText = 512;
-constexpr size_t kMaxNameLength = 49;
-constexpr size_t kSetupSize = 20;
-constexpr size_t kMaxDictionaryWords = 255;
+// The stored values of the format are wire/ox_format.h, shared with the engine's reader; the tool
+// chain names some of them in its own terms and sizes.
+using wire::ox::kFormatNarrow, wire::ox::kFormatWide, wire::ox::kFormatNarrowAlt, wire::ox::kEndMark;
+constexpr size_t kMaxLeadingText = wire::ox::kMaxLeadingText;
+constexpr size_t kMaxNameLength = wire::ox::kMaxNameLength;
+constexpr size_t kSetupSize = wire::ox::kSetupRecordSize;
+constexpr size_t kMaxDictionaryWords = wire::ox::kMaxDictionaryWords;
 
 // Page record kind bytes and the column-search marker.
-constexpr uint8_t kKindPlain = 0xFF;
-constexpr uint8_t kKindHilites = 0xFE;
+constexpr uint8_t kKindPlain = wire::ox::kPageKindPlain;
+constexpr uint8_t kKindHilites = wire::ox::kPageKindHilites;
 constexpr uint8_t kColumnSearchMark = 0xFF;
 
 // Line codes.
-constexpr uint8_t kCodeEnd = 0x00;
-constexpr uint8_t kCodeRun = 0x01;
-constexpr uint8_t kCodeWord = 0x02;
-constexpr uint8_t kCodeWordSpace = 0x03;
-constexpr uint8_t kCodeCapWord = 0x04;
-constexpr uint8_t kCodeCapWordSpace = 0x05;
-constexpr uint8_t kCodeEscape = 0xFF;
+using wire::ox::kCodeEnd, wire::ox::kCodeRun, wire::ox::kCodeWord, wire::ox::kCodeWordSpace;
+using wire::ox::kCodeCapWord, wire::ox::kCodeCapWordSpace, wire::ox::kCodeEscape;
 
 // Limits the engine's display and records put on the text.
 constexpr size_t kMaxTextLine = 78;
 constexpr size_t kMaxTitle = 87;
-constexpr size_t kMaxLinkWidthField = 63;  // W: a link covers W + 1 text positions
-constexpr uint16_t kMaxLinkLine = 1023;
+constexpr size_t kMaxLinkWidthField = wire::ox::kLinkWidthMask;  // W: a link covers W + 1 text positions
+using wire::ox::kMaxLinkLine;
 constexpr size_t kMaxHiliteLength = 127;
 constexpr size_t kMaxHilites = 255;
 
 // Narrow databases: 8-bit counts and targets; 252..255 are the commands -4..-1.
-constexpr size_t kNarrowMaxTopics = 252;
+constexpr size_t kNarrowMaxTopics = wire::ox::kNarrowCommandBase;
 constexpr size_t kNarrowMaxCount = 255;
 constexpr size_t kWideMaxCount = 65535;
 
 // Viewer command codes a link can carry (-5..-8 only in a wide database).
-constexpr int kCmdExit = -1;
-constexpr int kCmdBack = -2;
-constexpr int kCmdPrevious = -3;
-constexpr int kCmdNext = -4;
-constexpr int kCmdFunctions = -5;
-constexpr int kCmdLeave = -6;
-constexpr int kCmdManuals = -7;
-constexpr int kCmdOptions = -8;
+constexpr int kCmdExit = wire::ox::kCommandExit;
+constexpr int kCmdBack = wire::ox::kCommandBack;
+constexpr int kCmdPrevious = wire::ox::kCommandPrevious;
+constexpr int kCmdNext = wire::ox::kCommandNext;
+constexpr int kCmdFunctions = wire::ox::kCommandFunctions;
+constexpr int kCmdLeave = wire::ox::kCommandLeave;
+constexpr int kCmdManuals = wire::ox::kCommandManuals;
+constexpr int kCmdOptions = wire::ox::kCommandOptions;
 
 // The engine reads this many bytes of a file to probe it; the whole header and the byte after the
 // topic table must lie within them.
-constexpr size_t kProbeBytes = 8096;
+constexpr size_t kProbeBytes = wire::ox::kProbeBytes;
 
 // A link record. target is what the engine's link_target gives: a topic number (0 and above) or a
 // command code (negative).
@@ -122,13 +116,8 @@ struct Setup {
 };
 
 // option_flags, printer_filter and manual_flags bits.
-constexpr uint8_t kOptionSnow = 0x01;
-constexpr uint8_t kOptionComposite = 0x02;
-constexpr uint8_t kOptionNoZoom = 0x04;
-constexpr uint8_t kPrinterFilterOn = 0x01;
-constexpr uint8_t kFlagPlainWait = 0x01;
-constexpr uint8_t kFlagNoEngineLines = 0x02;
-constexpr uint8_t kFlagShowLeading = 0x04;
+using wire::ox::kOptionSnow, wire::ox::kOptionComposite, wire::ox::kOptionNoZoom, wire::ox::kPrinterFilterOn;
+using wire::ox::kFlagPlainWait, wire::ox::kFlagNoEngineLines, wire::ox::kFlagShowLeading;
 
 struct Manual {
     std::string leading;  // bytes before the end mark

@@ -5,23 +5,21 @@
 
 #include <cstdint>
 
+#include "wire/ox_format.h"
+
 namespace orvex::database {
 
 // The manual list. The original engine kept 16 entries, a bound of its memory; the list here holds
 // every manual a library of converted documentation gives (the Manual Selection Menu pages past 16).
 constexpr int kMaxManuals = 64;
-constexpr int kManualNameSize = 50;   // 49 characters and a NUL
-constexpr int kMaxDictionary = 255;
-constexpr uint16_t kSetupRecordSize = 20;
-constexpr uint16_t kEndMarkLimit = 512;  // the end mark stands at offset 512 or less
-constexpr uint8_t kEndMark = 0x1A;
-constexpr uint8_t kFormatNarrow = 0xFB;
-constexpr uint8_t kFormatWide = 0xFC;
-constexpr uint8_t kFormatNarrowAlt = 0xFD;
+constexpr int kManualNameSize = wire::ox::kMaxNameLength + 1;  // 49 characters and a NUL
+constexpr int kMaxDictionary = wire::ox::kMaxDictionaryWords;
+// The stored values of the format (wire/ox_format.h, shared with the tool chain).
+using wire::ox::kSetupRecordSize, wire::ox::kEndMark, wire::ox::kFormatNarrow, wire::ox::kFormatWide;
+using wire::ox::kFormatNarrowAlt, wire::ox::kPageKindPlain, wire::ox::kPageKindHilites;
+constexpr uint16_t kEndMarkLimit = wire::ox::kMaxLeadingText;  // the end mark stands at offset 512 or less
 // A link record: column, line, width and a target of one byte (narrow) or two (wide).
-constexpr uint8_t kNarrowLinkSize = 4, kWideLinkSize = 5;
-constexpr uint8_t kPageKindPlain = 0xFF;    // the first byte of a page record without a hilite table
-constexpr uint8_t kPageKindHilites = 0xFE;  // and of one with a hilite table
+using wire::ox::kNarrowLinkSize, wire::ox::kWideLinkSize;
 // Topics 0, 1 and 2 are the title page, the index and the Main Menu: a database has at least these.
 constexpr uint16_t kMinTopics = 3;
 constexpr int16_t kIndexTopic = 1;  // the index page, which the look-up reads
@@ -52,9 +50,7 @@ struct SetupRecord {
 };
 static_assert(sizeof(SetupRecord) == kSetupRecordSize);
 
-constexpr uint8_t kOptionSnow = 0x01;
-constexpr uint8_t kOptionComposite = 0x02;
-constexpr uint8_t kOptionNoZoom = 0x04;
+using wire::ox::kOptionSnow, wire::ox::kOptionComposite, wire::ox::kOptionNoZoom;
 
 struct ManualEntry {
     uint16_t name = 0;  // offset of the NUL-terminated manual name
@@ -91,7 +87,7 @@ struct DatabaseState {
 // Work areas of the search for databases.
 constexpr int kPathValueMax = 255;        // HELPPATH and PATH are read up to this many characters
 constexpr int kFullPathMax = 79;          // directory and found name
-constexpr uint16_t kProbeBufferSize = 8096;
+constexpr uint16_t kProbeBufferSize = wire::ox::kProbeBytes;
 constexpr int kDtaSize = 43;
 constexpr int kDtaNameOffset = 0x1E;
 

@@ -14,13 +14,8 @@ struct Engine;
 namespace orvex::database {
 
 // The codes of a stored line; the page record walker skips lines by them too.
-constexpr uint8_t kCodeEnd = 0x00;
-constexpr uint8_t kCodeRun = 0x01;
-constexpr uint8_t kCodeWord = 0x02;
-constexpr uint8_t kCodeWordSpace = 0x03;
-constexpr uint8_t kCodeCapWord = 0x04;
-constexpr uint8_t kCodeCapWordSpace = 0x05;
-constexpr uint8_t kCodeEscape = 0xFF;
+using wire::ox::kCodeEnd, wire::ox::kCodeRun, wire::ox::kCodeWord, wire::ox::kCodeWordSpace;
+using wire::ox::kCodeCapWord, wire::ox::kCodeCapWordSpace, wire::ox::kCodeEscape;
 
 // Decodes the stored line at `line` into `out` (kLineBufferSize bytes) and returns the number of
 // stored bytes consumed, the closing 00h included. `out` always ends with a NUL; an escaped 00h

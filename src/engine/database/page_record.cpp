@@ -14,9 +14,7 @@ namespace orvex::database {
 namespace {
 
 // The third byte of a link record: the line's two high bits above the width.
-constexpr unsigned kLinkLineHighShift = 6;
-constexpr uint8_t kLinkWidthMask = 0x3F;
-constexpr uint8_t kNarrowCommandBase = 252;  // narrow targets 252-255 are the commands -4 to -1
+using wire::ox::kLinkLineHighShift, wire::ox::kLinkWidthMask, wire::ox::kNarrowCommandBase;
 
 uint16_t report_format_error(Engine& e) {
     services::dos_print(e, e.offset_of(e.g.database.format_message));

@@ -7,6 +7,7 @@
 #include "engine/mouse/driver_calls.h"
 
 #include "pc/machine.h"
+#include "pc/mouse/functions.h"
 #include "engine/services/dos.h"
 #include "engine/services/engine.h"
 #include "engine/services/keyboard.h"
@@ -15,20 +16,8 @@
 namespace orvex::mouse {
 
 namespace {
-enum Function : uint16_t {
-    kReset = 0x00,
-    kSetPosition = 0x04,
-    kPressData = 0x05,
-    kReleaseData = 0x06,
-    kHorizontalRange = 0x07,
-    kVerticalRange = 0x08,
-    kTextPointer = 0x0A,
-    kSetRoutine = 0x0C,
-    kStateSize = 0x15,
-    kSaveState = 0x16,
-    kRestoreState = 0x17,
-};
-constexpr uint16_t kResetAnswer = 0xFFFF;
+using enum pc::mouse::Function;
+using pc::mouse::kResetAnswer;
 constexpr uint16_t kPixelsPerCell = 8;
 constexpr uint16_t kSoftwarePointer = 0;
 constexpr uint16_t kScreenMaskPlain = 0xFFFF, kScreenMaskCharacter = 0xFF00;

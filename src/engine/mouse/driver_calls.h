@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/interrupts.h"
+
 namespace pc {
 class Machine;
 struct Cpu;
@@ -16,7 +18,7 @@ struct Engine;
 
 namespace orvex::mouse {
 
-constexpr uint8_t kIntMouse = 0x33;
+using pc::kIntMouse;
 constexpr uint16_t kEventMaskAll = 0x1F;  // movement, left press and release, right press and release
 // Where the event handler stands in the program's code segment.
 constexpr uint16_t kEventHandlerOffset = 0x0F00;

@@ -211,7 +211,7 @@ void multiplex_handler(Engine& e, pc::Cpu& cpu) {
         r.request_ptr = argument;
         r.request_report = std::exchange(r.report_routine, Vector{});
         s.popup_pending = 1;
-        cpu.ax = 0;
+        cpu.ax = mpx::kTaken;
     };
     switch (cpu.al()) {
     case kMultiplexPresence:

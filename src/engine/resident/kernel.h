@@ -11,8 +11,9 @@
 #include <cstdint>
 
 #include "pc/cpu.h"
-#include "pc/programs/engine_multiplex.h"
 #include "engine/resident/resident_globals.h"
+#include "pc/interrupts.h"
+#include "wire/multiplex.h"
 
 namespace pc {
 class Machine;
@@ -35,12 +36,14 @@ constexpr uint16_t kIdleHandlerOffset = 0x0F90;
 constexpr uint16_t kMultiplexHandlerOffset = 0x0FA0;
 constexpr uint16_t kIgnoreBreakOffset = 0x0FB0;
 
-constexpr uint8_t kIntTimer = 0x08, kIntKeyboard = 0x09, kIntDisk = 0x13, kIntKeyboardBios = 0x16;
-constexpr uint8_t kIntAbsRead = 0x25, kIntAbsWrite = 0x26, kIntIdle = 0x28, kIntMultiplex = 0x2F;
+// The kernel hooks the keyboard's hardware interrupt (09h) as kIntKeyboard, the BIOS service (16h) as
+// kIntKeyboardBios.
+using pc::kIntAbsRead, pc::kIntAbsWrite, pc::kIntDisk, pc::kIntIdle, pc::kIntMultiplex, pc::kIntTimer;
+constexpr uint8_t kIntKeyboard = pc::kIntKeyboardHardware, kIntKeyboardBios = pc::kIntKeyboard;
 
 // The multiplex interface: AH = EEh; AL 00h presence, 01h-05h requests, 06h the report routine of
-// the next request; others answer 0001h (pc/programs/engine_multiplex.h).
-namespace mpx = pc::engine_multiplex;
+// the next request; others answer 0001h (wire/multiplex.h).
+namespace mpx = wire::multiplex;
 constexpr uint8_t kMultiplexId = mpx::kFunction;
 constexpr uint8_t kMultiplexPresence = mpx::kPresence, kMultiplexTopicName = mpx::kTopicName;
 constexpr uint8_t kMultiplexTopicNumber = mpx::kTopicNumber, kMultiplexBlock = mpx::kBlock;

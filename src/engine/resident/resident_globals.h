@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "wire/multiplex.h"
+
 namespace orvex::resident {
 
 // An interrupt vector or any far address as stored: offset, then segment.
@@ -77,15 +79,7 @@ constexpr uint16_t kRequestLookup = 0xF3;       // request 04h: as the look-up t
 constexpr uint16_t kRequestResume = 0xF4;       // request 05h: as the resume trigger
 
 // The parameter block of multiplex request 03h, in the caller's memory.
-struct PopupRequestBlock {
-    uint16_t manual_offset;   // the manual's database file name (NUL-terminated, at most 64 taken)
-    uint16_t manual_segment;  // 0:0 keeps the active manual
-    uint16_t topic_offset;    // a topic name (NUL-terminated, at most 32 taken)
-    uint16_t topic_segment;   // 0:0 uses topic_number
-    uint16_t topic_number;
-    uint16_t window_mode;     // 0, 1 or 2 applies; greater leaves the window mode as it is
-};
-static_assert(sizeof(PopupRequestBlock) == 12);
+using wire::multiplex::PopupRequestBlock;
 
 struct ResidentGlobals {
     ResidentState state;

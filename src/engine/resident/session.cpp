@@ -11,14 +11,13 @@
 //
 // A request whose requester named a report routine (multiplex 06h) tells it what became of the
 // request as soon as that is known; one that matched nothing then shows nothing, since the requester
-// says why (pc/programs/engine_multiplex.h).
+// says why (wire/multiplex.h).
 #include "engine/resident/session.h"
 
 #include <cstdint>
 #include <utility>
 
 #include "pc/machine.h"
-#include "pc/programs/engine_multiplex.h"
 #include "engine/resident/routines.h"
 
 #include "engine/database/loader.h"
@@ -41,6 +40,7 @@
 #include "engine/viewer/manual_menu.h"
 #include "engine/viewer/view_loop.h"
 #include "engine/viewer/window.h"
+#include "wire/multiplex.h"
 
 namespace orvex::resident {
 
@@ -55,7 +55,7 @@ constexpr uint16_t kManualNameMax = 64;
 constexpr uint16_t kTopicNameMax = database::kMaxLookupWord;
 constexpr uint16_t kHighestWindowMode = viewer::kWindowLower;
 
-namespace mpx = pc::engine_multiplex;
+namespace mpx = wire::multiplex;
 
 bool text_mode(uint8_t mode) { return mode == kModeColourText || mode == kModeColourText80 || mode == kModeMonoText; }
 

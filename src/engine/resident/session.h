@@ -21,7 +21,7 @@ namespace orvex::resident {
 // Menu, for a trigger and for a request that finds nothing (the frame is drawn then, without a
 // message). `outcome`, when given, receives what a report routine is told: shown, or the first of no
 // such manual, no such topic, not a topic number, or a manual that could not be opened
-// (pc/programs/engine_multiplex.h).
+// (wire/multiplex.h).
 int16_t resolve_request(Engine& e, uint16_t* outcome = nullptr);
 
 // Puts back the interrupted program's screen, cursor, border and mouse, releases the pop-up's

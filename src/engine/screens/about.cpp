@@ -13,6 +13,7 @@
 #include "engine/video/text_output.h"
 #include "engine/viewer/draw_line.h"
 #include "engine/viewer/window.h"
+#include "wire/ox_format.h"
 
 namespace orvex::screens {
 
@@ -25,7 +26,7 @@ constexpr uint16_t kTextColumn = 17;
 constexpr uint16_t kTextWidth = 47;
 constexpr uint16_t kMaxLineCharacters = 70;
 constexpr uint16_t kMaxLeadingLines = 5;
-constexpr uint8_t kFlagShowLeading = 0x04;
+using wire::ox::kFlagShowLeading;
 constexpr uint8_t kLineFeed = 0x0A, kCarriageReturn = 0x0D;
 
 constexpr int kTopMargin = 0, kBoxTop = 1, kInterior = 2, kSeparator = 3, kFirstCredit = 4;

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "pc/interrupts.h"
+
 namespace orvex {
 struct Engine;
 }
@@ -21,8 +23,8 @@ constexpr uint16_t kCriticalStubOffset = 0x0F10;
 constexpr uint16_t kDeviceErrorBoxOffset = 0x0F20;
 constexpr uint16_t kBreakExitOffset = 0x0F30;
 
-constexpr uint8_t kIntBreak = 0x23;
-constexpr uint8_t kIntCritical = 0x24;
+using pc::kIntBreak;
+using pc::kIntCritical;
 
 // The answers a critical-error handler gives DOS in AL.
 constexpr uint8_t kAnswerIgnore = 0, kAnswerRetry = 1, kAnswerFail = 3;

@@ -20,14 +20,14 @@
 #include "engine/video/text_output.h"
 #include "engine/viewer/draw_line.h"
 #include "engine/viewer/page_display.h"
+#include "wire/ox_format.h"
 
 namespace orvex::screens {
 
 namespace {
 
 constexpr int16_t kTitleTopic = 0;
-constexpr uint8_t kFlagPlainWait = 0x01;
-constexpr uint8_t kFlagNoEngineLines = 0x02;
+using wire::ox::kFlagPlainWait, wire::ox::kFlagNoEngineLines;
 
 constexpr uint16_t kEngineLineRow = 21;
 constexpr uint16_t kEngineLineColumn = 14;

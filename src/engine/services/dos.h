@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/interrupts.h"
+
 namespace orvex {
 struct Engine;
 }
@@ -35,8 +37,8 @@ constexpr uint8_t kDosTerminate = 0x4C;
 constexpr uint8_t kDosFindFirst = 0x4E;
 constexpr uint8_t kDosFindNext = 0x4F;
 
-constexpr uint8_t kIntDosTerminate = 0x20;
-constexpr uint8_t kIntDos = 0x21;
+using pc::kIntDosTerminate;
+using pc::kIntDos;
 
 // Issues software interrupt n with the inputs in regs and DS = ES = the data segment; all six
 // registers come back into regs. Returns regs.cflag (1 when the carry was set).

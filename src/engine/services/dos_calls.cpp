@@ -4,14 +4,14 @@
 
 #include "engine/services/dos.h"
 #include "engine/services/engine.h"
+#include "pc/interrupts.h"
+#include "wire/multiplex.h"
 
 namespace orvex::services {
 
 namespace {
 
-constexpr uint8_t kIntMultiplex = 0x2F;
-constexpr uint16_t kMultiplexPresence = 0xEE00;
-constexpr uint16_t kResidentAnswer = 0x00FF;
+using pc::kIntMultiplex;
 
 pc::Cpu registers(Engine& e, uint8_t function, uint8_t al = 0) {
     pc::Cpu cpu;
@@ -86,10 +86,11 @@ void keep_process(Engine& e, uint8_t code, uint16_t paragraphs) {
 
 ResidentAnswer ask_resident_copy(Engine& e) {
     pc::Cpu cpu;
-    cpu.ax = kMultiplexPresence;
+    cpu.set_ah(wire::multiplex::kFunction);
+    cpu.set_al(wire::multiplex::kPresence);
     cpu.ds = cpu.es = e.ds;
     e.m.interrupt(kIntMultiplex, cpu);
-    if (cpu.ax != kResidentAnswer) return {};
+    if (cpu.ax != wire::multiplex::kPresent) return {};
     return {true, cpu.bx, cpu.cx, cpu.dx};
 }
 

@@ -4,6 +4,7 @@
 #include "pc/bda.h"
 #include "engine/services/dos.h"
 #include "engine/services/engine.h"
+#include "pc/interrupts.h"
 
 namespace orvex::services {
 
@@ -12,7 +13,7 @@ constexpr uint8_t kBiosReadKey = 0x00;
 constexpr uint8_t kBiosKeyStatus = 0x01;
 constexpr uint8_t kBiosTeletype = 0x0E;
 constexpr uint8_t kBell = 0x07;
-constexpr uint8_t kIntVideo = 0x10;
+using pc::kIntVideo;
 }  // namespace
 
 KeyCode read_key(Engine& e) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "pc/interrupts.h"
+
 namespace orvex {
 struct Engine;
 }
@@ -20,7 +22,7 @@ constexpr KeyCode kKeyF1 = -59, kKeyF2 = -60, kKeyF6 = -64, kKeyF9 = -67, kKeyF1
 constexpr KeyCode kKeyHome = -71, kKeyUp = -72, kKeyPgUp = -73, kKeyLeft = -75, kKeyRight = -77;
 constexpr KeyCode kKeyEnd = -79, kKeyDown = -80, kKeyPgDn = -81, kKeyCtrlEnd = -117, kKeyCtrlHome = -119;
 
-constexpr uint8_t kIntKeyboard = 0x16;
+using pc::kIntKeyboard;
 
 // A screen that lays itself out again when the screen's row count changes while it waits for input
 // (the terminal was resized, as a font of another height would change it on an EGA or VGA). The input

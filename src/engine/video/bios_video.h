@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/video/video_globals.h"
+#include "pc/interrupts.h"
 
 namespace orvex {
 struct Engine;
@@ -12,8 +13,8 @@ struct Engine;
 
 namespace orvex::video {
 
-constexpr uint8_t kIntVideo = 0x10;
-constexpr uint8_t kIntEquipment = 0x11;
+using pc::kIntVideo;
+using pc::kIntEquipment;
 
 // Function 12h with BL = 10h: true when an EGA or VGA answers (BL comes back 4 or less).
 bool ega_present(Engine& e);

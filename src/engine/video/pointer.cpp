@@ -3,12 +3,13 @@
 
 #include "engine/services/dos.h"
 #include "engine/services/engine.h"
+#include "pc/interrupts.h"
+#include "pc/mouse/functions.h"
 
 namespace orvex::video {
 
 namespace {
-constexpr uint8_t kIntMouse = 0x33;
-constexpr uint16_t kShowPointer = 0x01, kHidePointer = 0x02;
+using pc::kIntMouse;
 
 void call(Engine& e, uint16_t function) {
     if (!e.g.mouse.state.mouse_present) return;
@@ -17,8 +18,8 @@ void call(Engine& e, uint16_t function) {
 }
 }  // namespace
 
-void hide_pointer(Engine& e) { call(e, kHidePointer); }
+void hide_pointer(Engine& e) { call(e, pc::mouse::kHide); }
 
-void show_pointer(Engine& e) { call(e, kShowPointer); }
+void show_pointer(Engine& e) { call(e, pc::mouse::kShow); }
 
 }  // namespace orvex::video

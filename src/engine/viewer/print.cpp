@@ -13,12 +13,13 @@
 #include "engine/services/dos.h"
 #include "engine/services/engine.h"
 #include "engine/services/files.h"
+#include "wire/ox_format.h"
 
 namespace orvex::viewer {
 
 namespace {
 
-constexpr uint8_t kFilterAscii = 1;
+constexpr uint8_t kFilterAscii = wire::ox::kPrinterFilterOn;
 constexpr uint8_t kFilterControls = 0;
 constexpr uint8_t kFirstPrintable = 0x20, kLastAscii = 0x7F;
 constexpr uint8_t kUnprintable = '*';

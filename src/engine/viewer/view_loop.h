@@ -15,14 +15,14 @@ namespace orvex::viewer {
 constexpr int16_t kMainMenuTopic = 2;
 static_assert(kMainMenuTopic + 1 == database::kMinTopics, "a database holds the title page, the index and the Main Menu");
 constexpr int16_t kIndexTopic = database::kIndexTopic;
-constexpr int16_t kCommandExit = -1;      // end the viewer
-constexpr int16_t kCommandBack = -2;      // go back one page
-constexpr int16_t kCommandPrevious = -3;  // previous sequential page (a link target only)
-constexpr int16_t kCommandNext = -4;      // next sequential page (a link target only)
-constexpr int16_t kCommandFunctions = -5; // the function menu
-constexpr int16_t kCommandLeave = -6;     // end the viewer leaving the page on the screen
-constexpr int16_t kCommandManuals = -7;   // the Manual Selection Menu
-constexpr int16_t kCommandOptions = -8;   // the option menu
+constexpr int16_t kCommandExit = wire::ox::kCommandExit;            // end the viewer
+constexpr int16_t kCommandBack = wire::ox::kCommandBack;            // go back one page
+constexpr int16_t kCommandPrevious = wire::ox::kCommandPrevious;    // previous sequential page (a link target only)
+constexpr int16_t kCommandNext = wire::ox::kCommandNext;            // next sequential page (a link target only)
+constexpr int16_t kCommandFunctions = wire::ox::kCommandFunctions;  // the function menu
+constexpr int16_t kCommandLeave = wire::ox::kCommandLeave;          // end the viewer leaving the page on the screen
+constexpr int16_t kCommandManuals = wire::ox::kCommandManuals;      // the Manual Selection Menu
+constexpr int16_t kCommandOptions = wire::ox::kCommandOptions;      // the option menu
 constexpr int16_t kViewLoadFailed = 2;    // view_loop's result when a page failed to load
 
 // The screens a page opens that belong to the layer above the viewer: the function menu (F1 and a

@@ -17,13 +17,11 @@
 #include "pc/dos/drives.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/structures.h"
+#include "pc/interrupts.h"
 #include "pc/machine.h"
 
 namespace pc::dos {
 
-// The vectors DOS calls itself: the BIOS services it is built on and the hooks it offers programs.
-constexpr uint8_t kIntVideo = 0x10, kIntKeyboard = 0x16;
-constexpr uint8_t kIntBreak = 0x23, kIntCritical = 0x24, kIntIdle = 0x28, kIntFastConsole = 0x29;
 // Int 16h functions, by AH.
 constexpr uint8_t kKeyboardRead = 0x00, kKeyboardStatus = 0x01;
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "pc/interrupts.h"
 #include "pc/machine.h"
+#include "pc/mouse/functions.h"
 #include "pc/mouse/pointer.h"
 #include "pc/mouse/state.h"
 
@@ -20,7 +22,6 @@ namespace {
 constexpr uint8_t kMouseLineOnSlave = 0x10;  // IRQ 12
 constexpr uint8_t kCascadeLine = 0x04;       // IRQ 2
 
-constexpr uint16_t kResetAnswer = 0xFFFF;  // a mouse is present
 constexpr uint16_t kButtonCount = 2;       // what reset reports: a two-button mouse
 constexpr uint16_t kDefaultScreenMask = 0x77FF, kDefaultCursorMask = 0x7700;
 constexpr uint16_t kDefaultMickeysX = 8, kDefaultMickeysY = 16;
@@ -32,30 +33,6 @@ constexpr uint8_t kMouseTypePs2 = 4;
 constexpr uint16_t kMoved = 0x01;
 constexpr uint16_t kPressedBit[kButtons] = {0x02, 0x08, 0x20};
 constexpr uint16_t kReleasedBit[kButtons] = {0x04, 0x10, 0x40};
-
-enum Function : uint16_t {
-    kReset = 0x00,
-    kShow = 0x01,
-    kHide = 0x02,
-    kGetPosition = 0x03,
-    kSetPosition = 0x04,
-    kPressData = 0x05,
-    kReleaseData = 0x06,
-    kHorizontalRange = 0x07,
-    kVerticalRange = 0x08,
-    kTextPointer = 0x0A,
-    kMotionCounters = 0x0B,
-    kSetRoutine = 0x0C,
-    kMickeyRatio = 0x0F,
-    kSwapRoutine = 0x14,
-    kStateSize = 0x15,
-    kSaveState = 0x16,
-    kRestoreState = 0x17,
-    kSetSensitivity = 0x1A,
-    kGetSensitivity = 0x1B,
-    kSoftwareReset = 0x21,
-    kVersion = 0x24,
-};
 
 PointerState& state_of(Machine& m) { return DriverData::at(m.memory()).state; }
 
@@ -337,7 +314,7 @@ void install(Machine& m) {
     d.buttons = uint16_t(m.mouse_hardware().buttons & 0x07);
     m.add_routine({kDriverSegment, kInt33Offset}, "mouse driver int 33h", int33);
     m.add_routine({kDriverSegment, kIrqOffset}, "mouse driver IRQ 12", irq12);
-    m.set_vector(0x33, {kDriverSegment, kInt33Offset});
+    m.set_vector(kIntMouse, {kDriverSegment, kInt33Offset});
     m.set_vector(Machine::irq_vector(kMouseIrq), {kDriverSegment, kIrqOffset});
     reset(m);
     m.out8(kPicSlaveData, uint8_t(m.in8(kPicSlaveData) & ~kMouseLineOnSlave));
@@ -346,7 +323,7 @@ void install(Machine& m) {
 
 void install_absent(Machine& m) {
     m.add_routine({kDriverSegment, kInt33Offset}, "no mouse driver (IRET)", [](Machine&, Cpu&) {});
-    m.set_vector(0x33, {kDriverSegment, kInt33Offset});
+    m.set_vector(kIntMouse, {kDriverSegment, kInt33Offset});
 }
 
 }  // namespace pc::mouse

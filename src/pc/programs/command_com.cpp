@@ -17,6 +17,7 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/errors.h"
 #include "pc/dos/structures.h"
+#include "pc/interrupts.h"
 #include "pc/machine.h"
 
 namespace pc::programs {
@@ -33,7 +34,6 @@ constexpr uint8_t kMaxLine = 128;
 constexpr uint32_t kEnvironmentBytes = 1024;  // the room SET has, as COMMAND.COM /E:1024 gives
 constexpr uint16_t kStdout = 1;
 
-constexpr uint8_t kIntVideo = 0x10, kIntDos = 0x21, kIntBreak = 0x23, kIntCritical = 0x24;
 // Int 21h functions, by AH.
 constexpr uint8_t kDosPutChar = 0x02, kDosInputNoEcho = 0x07, kDosReadLine = 0x0A, kDosSelectDrive = 0x0E;
 constexpr uint8_t kDosCurrentDrive = 0x19, kDosSetDta = 0x1A, kDosSetVector = 0x25, kDosVersion = 0x30;

@@ -8,7 +8,9 @@
 #include "pc/bda.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/structures.h"
+#include "pc/interrupts.h"
 #include "pc/machine.h"
+#include "wire/multiplex.h"
 
 namespace pc::programs {
 
@@ -17,10 +19,7 @@ namespace {
 constexpr uint16_t kImageParagraphs = 0x0040;  // the PSP is not counted: its buffers up to kOutput + 100h
 [[maybe_unused]] constexpr uint16_t kText = 0x0100, kManual = 0x0180, kTopic = 0x0200, kBlock = 0x0280, kOutput = 0x0300;
 constexpr uint16_t kNameMax = 64;
-constexpr uint8_t kIntDos = 0x21, kIntMultiplex = 0x2F;
 constexpr uint8_t kDosWrite = 0x40, kDosExit = 0x4C, kDosResize = 0x4A;
-constexpr uint8_t kEngineId = 0xEE;
-constexpr uint16_t kPresentAnswer = 0x00FF;
 constexpr uint16_t kStdout = 1;
 constexpr uint16_t kWaitTicks = 3;  // a request is served at the first tick with DOS idle
 
@@ -63,7 +62,7 @@ private:
     }
     Cpu multiplex(uint8_t al, uint16_t dx = 0) {
         Cpu c;
-        c.set_ah(kEngineId);
+        c.set_ah(wire::multiplex::kFunction);
         c.set_al(al);
         c.ds = data_;
         c.es = data_;
@@ -95,8 +94,8 @@ private:
 int OxPop::run(const std::vector<std::string>& args) {
     if (args.empty()) return usage();
     const std::string command = upper(args[0]);
-    const Cpu presence = multiplex(0x00);
-    if (presence.ax != kPresentAnswer) {
+    const Cpu presence = multiplex(wire::multiplex::kPresence);
+    if (presence.ax != wire::multiplex::kPresent) {
         print("OXPOP: No Orvex Engine is resident (int 2Fh function EEh has no answer).\r\n");
         return 1;
     }
@@ -109,23 +108,23 @@ int OxPop::run(const std::vector<std::string>& args) {
     }
     Cpu answer;
     if (command == "TOPIC" && args.size() == 2) {
-        answer = multiplex(0x01, put(kTopic, args[1]));
+        answer = multiplex(wire::multiplex::kTopicName, put(kTopic, args[1]));
     } else if (command == "NUMBER" && args.size() == 2) {
-        answer = multiplex(0x02, uint16_t(std::stoul("0" + args[1].substr(0, 5))));
+        answer = multiplex(wire::multiplex::kTopicNumber, uint16_t(std::stoul("0" + args[1].substr(0, 5))));
     } else if (command == "BLOCK" && args.size() == 4) {
         Memory& mem = m_.memory();
         const uint32_t block = linear(data_, kBlock);
         const bool keep_manual = args[1] == "-";
-        mem.write_far(block, keep_manual ? FarAddress{0, 0} : FarAddress{data_, put(kManual, args[1])});
+        mem.write_far(block + wire::multiplex::kBlockManual, keep_manual ? FarAddress{0, 0} : FarAddress{data_, put(kManual, args[1])});
         const bool by_number = args[2][0] == '#';
-        mem.write_far(block + 4, by_number ? FarAddress{0, 0} : FarAddress{data_, put(kTopic, args[2])});
-        mem.write16(block + 8, by_number ? uint16_t(std::stoul("0" + args[2].substr(1, 5))) : 0);
-        mem.write16(block + 10, args[3] == "-" ? 0xFFFF : uint16_t(std::stoul("0" + args[3].substr(0, 5))));
-        answer = multiplex(0x03, kBlock);
+        mem.write_far(block + wire::multiplex::kBlockTopic, by_number ? FarAddress{0, 0} : FarAddress{data_, put(kTopic, args[2])});
+        mem.write16(block + wire::multiplex::kBlockTopicNumber, by_number ? uint16_t(std::stoul("0" + args[2].substr(1, 5))) : 0);
+        mem.write16(block + wire::multiplex::kBlockWindowMode, args[3] == "-" ? 0xFFFF : uint16_t(std::stoul("0" + args[3].substr(0, 5))));
+        answer = multiplex(wire::multiplex::kBlock, kBlock);
     } else if (command == "LOOKUP" && args.size() == 1) {
-        answer = multiplex(0x04);
+        answer = multiplex(wire::multiplex::kLookup);
     } else if (command == "RESUME" && args.size() == 1) {
-        answer = multiplex(0x05);
+        answer = multiplex(wire::multiplex::kResume);
     } else {
         return usage();
     }

@@ -1,5 +1,8 @@
 // The resident engine's multiplex interface (int 2Fh, AH = EEh) as every side speaks it: the engine's
-// kernel that answers it, and the programs of the PC that call it (OXPOP.COM, LINUX.COM).
+// kernel that answers it (engine/resident/kernel.cpp, session.cpp), a second start that asks whether
+// a copy is resident (engine/services/dos_calls.cpp), and the programs that call it (OXPOP.COM in
+// pc/programs, LINUX.COM for `orvex --request` in host/pty_shell.cpp). Header-only; it includes
+// nothing of the project, so that the PC's programs, the engine and the host can all include it.
 //
 // AL 00h is the presence check (AX = 00FFh, BX/CX/DX the trigger keys); 01h-05h ask for a pop-up
 // (AX = 0: taken, the pop-up follows at the next safe moment). 06h is this system's addition: the
@@ -10,13 +13,14 @@
 // shows nothing at all, since the requester says why. Every other AL answers AX = 0001h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-namespace pc::engine_multiplex {
+namespace wire::multiplex {
 
-constexpr uint8_t kInterrupt = 0x2F;
-constexpr uint8_t kFunction = 0xEE;
+constexpr uint8_t kFunction = 0xEE;  // AH of every call
 
+// AL.
 constexpr uint8_t kPresence = 0x00, kTopicName = 0x01, kTopicNumber = 0x02, kBlock = 0x03;
 constexpr uint8_t kLookup = 0x04, kResume = 0x05, kReportTo = 0x06;
 
@@ -31,4 +35,22 @@ constexpr uint16_t kNoTopic = 2;        // the topic name matches no index entry
 constexpr uint16_t kNotATopic = 3;      // the topic number is no topic of the manual
 constexpr uint16_t kCannotPopUp = 4;    // the pop-up could not be made (video mode, memory, the file)
 
-}  // namespace pc::engine_multiplex
+// The parameter block of kBlock, at DS:DX in the caller's memory.
+struct PopupRequestBlock {
+    uint16_t manual_offset;   // the manual's database file name (NUL-terminated, at most 64 taken)
+    uint16_t manual_segment;  // 0:0 keeps the active manual
+    uint16_t topic_offset;    // a topic name (NUL-terminated, at most 32 taken)
+    uint16_t topic_segment;   // 0:0 uses topic_number
+    uint16_t topic_number;
+    uint16_t window_mode;     // 0, 1 or 2 applies; greater leaves the window mode as it is
+};
+static_assert(sizeof(PopupRequestBlock) == 12);
+
+// Where a caller writes each field: a far pointer is its offset word, then its segment word.
+constexpr uint32_t kBlockManual = offsetof(PopupRequestBlock, manual_offset);
+constexpr uint32_t kBlockTopic = offsetof(PopupRequestBlock, topic_offset);
+constexpr uint32_t kBlockTopicNumber = offsetof(PopupRequestBlock, topic_number);
+constexpr uint32_t kBlockWindowMode = offsetof(PopupRequestBlock, window_mode);
+static_assert(kBlockManual == 0 && kBlockTopic == 4 && kBlockTopicNumber == 8 && kBlockWindowMode == 10);
+
+}  // namespace wire::multiplex
