@@ -42,6 +42,12 @@ HostEnvironment current_host_environment() {
 std::unique_ptr<pc::Machine> make_machine(const HostOptions& options, pc::ClockMode clock) {
     pc::MachineConfig config = options.machine;
     config.clock = clock;
+    // A PC in the terminal shows the host's date and time; a headless one keeps the configuration's
+    // fixed moment, so that the same script gives the same screens.
+    if (options.boot_time)
+        config.boot_time = *options.boot_time;
+    else if (clock == pc::ClockMode::interactive)
+        config.boot_time = host_local_time();
     return std::make_unique<pc::Machine>(std::move(config));
 }
 

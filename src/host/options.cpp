@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <ctime>
 #include <filesystem>
 #include <map>
 
@@ -97,6 +98,44 @@ bool parse_fault(std::string_view s, pc::FaultSpec& fault) {
         fault.kind = pc::FaultSpec::Kind::write_protect;
     else
         return false;
+    return true;
+}
+
+// The PC's calendar runs from DOS's first day to its last.
+constexpr int kFirstYear = 1980, kLastYear = 2107;
+
+// "now", or a date and time of day: YYYY-MM-DD, then optionally T (or a blank) and HH:MM or HH:MM:SS.
+bool parse_boot_time(const std::string& s, int64_t& out) {
+    if (s == "now") {
+        out = host_local_time();
+        return true;
+    }
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    auto field = [&](size_t at, size_t width, int& v) {
+        return at + width <= s.size() && std::all_of(s.begin() + long(at), s.begin() + long(at + width),
+                                                  [](char c) { return c >= '0' && c <= '9'; }) &&
+               parse_int(std::string_view(s).substr(at, width), v);
+    };
+    if (!field(0, 4, year) || s.size() < 10 || s[4] != '-' || !field(5, 2, month) || s[7] != '-' || !field(8, 2, day))
+        return false;
+    if (s.size() > 10) {
+        if ((s[10] != 'T' && s[10] != ' ') || s.size() < 16 || !field(11, 2, hour) || s[13] != ':' ||
+            !field(14, 2, minute))
+            return false;
+        if (s.size() > 16 && (s.size() != 19 || s[16] != ':' || !field(17, 2, second))) return false;
+    }
+    if (year < kFirstYear || year > kLastYear || hour > 23 || minute > 59 || second > 59) return false;
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    const std::time_t t = timegm(&tm);
+    // timegm carries a day past the month's end into the next: such a date does not exist.
+    if (tm.tm_mon != month - 1 || tm.tm_mday != day) return false;
+    out = int64_t(t);
     return true;
 }
 
@@ -254,6 +293,13 @@ private:
                 return fail("--rows " + v + ": the rows must be a number from 25 to 50");
             mc.rows = rows;
             o.rows_given = true;
+        } else if (name == "--boot-time") {
+            if (!value(name, inline_value, i, v)) return;
+            int64_t when = 0;
+            if (!parse_boot_time(v, when))
+                return fail("--boot-time " + v + ": give now, or a date and time from 1980 to 2107 as "
+                            "YYYY-MM-DD or YYYY-MM-DDTHH:MM[:SS]");
+            o.boot_time = when;
         } else if (name == "--adapter") {
             if (!value(name, inline_value, i, v)) return;
             static const std::map<std::string, pc::Adapter> adapters = {
@@ -359,6 +405,13 @@ private:
 
 }  // namespace
 
+int64_t host_local_time() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    return int64_t(timegm(&tm));
+}
+
 ParsedOptions parse_host_options(const std::vector<std::string>& args, const HostEnvironment& env) {
     return OptionParser(args, env).run();
 }
@@ -380,6 +433,8 @@ Display and PC:
   --adapter mda|cga|ega|vga   the video adapter (default vga)
   --rows N                    text rows, 25 to 50, on EGA and VGA (default: 25, or the terminal's)
   --dos-version X.Y           the DOS version the PC reports (default 5.0)
+  --boot-time WHEN            the PC's date and time at power-on: now, or YYYY-MM-DD[THH:MM[:SS]]
+                              (default: now in the terminal, 1980-01-01T00:00 headless)
   --drive X=DIR               host directory DIR is drive X: (repeatable; default: C: is /)
   --env NAME=VALUE            set a variable in the PC's environment (repeatable)
   --unset NAME                remove a variable from the PC's environment (repeatable)

@@ -6,6 +6,7 @@
 // options and the key-script grammar.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -24,6 +25,9 @@ struct HostOptions {
     std::optional<std::string> attrs_file;   // --attrs FILE
     std::optional<std::string> state_file;   // --state FILE
     bool rows_given = false;                 // --rows was given (the terminal otherwise follows its height)
+    // --boot-time: the PC's wall clock at power-on (pc::MachineConfig::boot_time). Without it a run in
+    // the terminal starts from the host's local time and a headless run from pc::kDosEpoch.
+    std::optional<int64_t> boot_time;
     std::string program = "ORVEX.EXE";       // --program NAME
     std::string tail;                        // the DOS command tail
     bool helppath_given = false;             // HELPPATH came from the host's environment, --env or --unset
@@ -56,6 +60,9 @@ ParsedOptions parse_host_options(const std::vector<std::string>& args, const Hos
 // The text --help prints, and the one line --version prints (both end in a newline).
 std::string usage_text();
 std::string version_text();
+
+// The host's local time now, as the PC's calendar counts it (seconds since 1970, no time zone).
+int64_t host_local_time();
 
 // The longest command tail DOS can hold in a program segment prefix.
 constexpr size_t kMaxCommandTail = 126;

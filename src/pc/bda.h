@@ -78,6 +78,7 @@ constexpr uint16_t shift_flags = 0x17;
 constexpr uint16_t kb_head = 0x1A;
 constexpr uint16_t kb_tail = 0x1C;
 constexpr uint16_t timer_ticks = 0x6C;
+constexpr uint32_t kTicksPerDay = 0x1800B0;  // the count at midnight, where it starts again from 0
 constexpr uint8_t kShiftRight = 0x01, kShiftLeft = 0x02, kShiftCtrl = 0x04, kShiftAlt = 0x08;
 constexpr uint8_t kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80;
 }  // namespace bda

@@ -30,12 +30,19 @@ struct FaultSpec {
     int count = -1;    // how many accesses fail before the fault clears; -1: it never clears
 };
 
+// Tuesday 1 January 1980, 00:00:00: DOS's first moment, where a PC without a clock card starts.
+constexpr int64_t kDosEpoch = 315'532'800;
+
 struct MachineConfig {
     Adapter adapter = Adapter::vga;
     int rows = 25;  // EGA/VGA text rows at boot (25..50); CGA and MDA always have 25
     uint8_t dos_major = 5, dos_minor = 0;
     bool mouse = true;  // a Microsoft-compatible driver is installed at boot
     ClockMode clock = ClockMode::headless;
+    // The PC's wall clock at power-on, in seconds since 1 January 1970 of the PC's own calendar (its
+    // local time: DOS knows no time zones). DOS's date and time and the BIOS tick count start from it
+    // and go on with the machine's virtual time, so that a headless run shows the same times each run.
+    int64_t boot_time = kDosEpoch;
 
     // Drive mappings; empty means the default (C: is the host root). The working directory is
     // host_cwd; when its DOS path does not fit 64 bytes DOS gives it a drive of its own.

@@ -43,6 +43,7 @@ struct InputExhausted {};
 
 // Virtual time, in nanoseconds.
 constexpr uint64_t kNanosPerMs = 1'000'000;
+constexpr uint64_t kNanosPerSecond = 1'000'000'000;
 constexpr uint64_t kTickPeriod = 54'925'494;  // 65536 / 1.193182 MHz
 constexpr uint64_t kAccessCost = 2'000;       // one memory or port access, or one idle poll
 constexpr uint64_t kInterruptCost = 10'000;   // one software interrupt

@@ -85,6 +85,36 @@ TEST(Options, DosVersions) {
     }
 }
 
+TEST(Options, BootTimes) {
+    struct Case {
+        const char* text;
+        int64_t seconds;  // since 1970 of the PC's calendar
+    } cases[] = {
+        {"1980-01-01", 315'532'800},
+        {"2027-01-02T13:05", 1'798'895'100},
+        {"2027-01-02 13:05:30", 1'798'895'130},
+        {"2024-02-29T23:59:59", 1'709'251'199},
+        {"2107-12-31T23:59:59", 4'354'819'199},
+    };
+    for (const Case& c : cases) {
+        ParsedOptions p = parse({"--boot-time", c.text});
+        ASSERT_TRUE(p.ok()) << c.text << ": " << p.error;
+        EXPECT_EQ(p.options.boot_time, c.seconds) << c.text;
+    }
+    EXPECT_FALSE(parse({}).options.boot_time.has_value());
+    const int64_t before = host_local_time();
+    ParsedOptions now = parse({"--boot-time=now"});
+    ASSERT_TRUE(now.options.boot_time.has_value());
+    EXPECT_GE(*now.options.boot_time, before);
+    EXPECT_LE(*now.options.boot_time, host_local_time());
+    for (const char* bad : {"1979-12-31", "2108-01-01", "2023-02-29", "2027-13-01", "2027-01-02T24:00",
+                            "2027-01-02T12:60", "2027-1-2", "2027-01-02T12", "2027-01-02T12:00:00Z", "yesterday", ""}) {
+        ParsedOptions p = parse({"--boot-time", bad});
+        EXPECT_FALSE(p.ok()) << bad;
+        EXPECT_NE(p.error.find("--boot-time " + std::string(bad) + ": give now, or a date"), std::string::npos) << p.error;
+    }
+}
+
 TEST(Options, BadCommandLinesGiveOneMessageNamingTheProblem) {
     struct Case {
         std::vector<std::string> args;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -128,6 +129,47 @@ TEST(HeadlessRun, ScreenDumpToStandardOutputFollowsTheConsoleText) {
     ASSERT_EQ(r.out.rfind("[]\nx\n[]", 0), 0u) << "the dump starts on a line of its own: " << r.out;
     std::string dump = r.out.substr(5);
     EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 43);
+}
+
+// CLOCK.COM: prints DOS's date and time (2Ah, 2Ch) each time a key is read, until Esc.
+void clock_program(pc::Machine& m, pc::Cpu& cpu) {
+    for (;;) {
+        pc::Cpu d, t, k;
+        d.ax = 0x2A00;
+        m.interrupt(0x21, d);
+        t.ax = 0x2C00;
+        m.interrupt(0x21, t);
+        char line[40];
+        std::snprintf(line, sizeof line, "%04d-%02d-%02d %d %02d:%02d:%02d.%02d\r\n", d.cx, d.dh(), d.dl(), d.al(),
+                      t.ch(), t.cl(), t.dh(), t.dl());
+        print(m, cpu, line);
+        k.ax = 0x0000;
+        m.interrupt(0x16, k);
+        if (k.al() == 0x1B) terminate(m, cpu, 0);
+    }
+}
+
+// A headless run shows the same times each time it runs: DOS's clock starts at the fixed boot time
+// (or the one given) and goes on with virtual time, whatever the host's clock says.
+TEST(HeadlessRun, DosTimesAreTheSameInEveryRunOfAScript) {
+    const ProgramSetup setup = [](pc::Machine& m) { pc::dos::register_program(m, "CLOCK.COM", clock_program, 0x100); };
+    const std::vector<std::string> script = {"--program", "CLOCK.COM", "--keys", "x wait:20 y Esc"};
+    const RunResult first = run(script, setup);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(run(script, setup).out, first.out);
+    std::vector<std::string> lines;
+    std::istringstream in(first.out);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 3u) << first.out;
+    EXPECT_EQ(lines[0].substr(0, 22), "1980-01-01 2 00:00:00.");
+    EXPECT_EQ(lines[2].substr(0, 20), "1980-01-01 2 00:00:0") << "20 ticks later: " << lines[2];
+    EXPECT_NE(lines[2], lines[1]);
+
+    std::vector<std::string> given = script;
+    given.insert(given.begin(), {"--boot-time", "2027-01-02T23:59:59"});
+    const RunResult late = run(given, setup);
+    EXPECT_EQ(late.out.substr(0, 22), "2027-01-02 6 23:59:59.") << late.out;
+    EXPECT_NE(late.out.find("2027-01-03 0 00:00:00."), std::string::npos) << "the day after midnight: " << late.out;
 }
 
 TEST(HeadlessRun, AMachineFaultEndsWithStatus4AndItsMessage) {

@@ -49,14 +49,65 @@ TEST_F(Kernel, InDosVectorsAndBreakFlag) {
     on.set_dl(1);
     dos(on);
     EXPECT_EQ(dos(ah(0x33, 0)).dl(), 1);
+}
 
-    std::time_t now = std::time(nullptr);
+// Seconds since 1970 of a date and time of the PC's calendar.
+int64_t civil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
     std::tm tm{};
-    localtime_r(&now, &tm);
-    EXPECT_EQ(dos(ah(0x2A)).cx, tm.tm_year + 1900);
-    Cpu t = dos(ah(0x2C));
-    EXPECT_LT(t.ch(), 24);
-    EXPECT_LT(t.cl(), 60);
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    return int64_t(timegm(&tm));
+}
+
+// DOS's date and time are the configured boot time carried on by virtual time, whatever the host's
+// clock says; the BIOS counts the day's ticks from the same moment.
+TEST_F(Kernel, DateAndTimeAreTheBootTimeCarriedOnByVirtualTime) {
+    constexpr uint64_t kMs = kNanosPerMs;
+    const struct Case {
+        int64_t boot;
+        uint64_t later;  // virtual time after boot
+        int year, month, day, weekday, hour, minute, second, hundredths;
+    } cases[] = {
+        {kDosEpoch, 0, 1980, 1, 1, 2, 0, 0, 0, 0},                        // the default: a Tuesday
+        {civil(2027, 1, 2, 13, 5, 30), 0, 2027, 1, 2, 6, 13, 5, 30, 0},
+        {civil(2027, 1, 2, 13, 5, 30), 61'250 * kMs, 2027, 1, 2, 6, 13, 6, 31, 25},
+        {civil(1999, 12, 31, 23, 59, 59), 1'500 * kMs, 2000, 1, 1, 6, 0, 0, 0, 50},  // midnight, new year
+        {civil(2024, 2, 28, 23, 59, 59), 1'000 * kMs, 2024, 2, 29, 4, 0, 0, 0, 0},   // a leap day
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.boot);
+        config.boot_time = c.boot;
+        boot();
+        const uint64_t booted = m->now();
+        const uint32_t ticks_at_boot = BiosData::at(m->memory()).timer_ticks;
+        EXPECT_EQ(ticks_at_boot, uint32_t((c.boot % 86'400) * bda::kTicksPerDay / 86'400));
+        m->run_until(booted + c.later);
+        const Cpu d = dos(ah(0x2A));
+        EXPECT_EQ(d.cx, c.year);
+        EXPECT_EQ(d.dh(), c.month);
+        EXPECT_EQ(d.dl(), c.day);
+        EXPECT_EQ(d.al(), c.weekday);
+        const Cpu t = dos(ah(0x2C));
+        EXPECT_EQ(t.ch(), c.hour);
+        EXPECT_EQ(t.cl(), c.minute);
+        EXPECT_EQ(t.dh(), c.second);
+        EXPECT_EQ(t.dl(), c.hundredths);
+        // A device has no stamp of its own: 57h gives the time of the call.
+        Cpu stamp = ah(0x57, 0);
+        stamp.bx = 1;  // standard output, the console
+        stamp = dos(stamp);
+        EXPECT_FALSE(stamp.carry());
+        EXPECT_EQ(stamp.dx, ((c.year - 1980) << 9) | (c.month << 5) | c.day);
+        EXPECT_EQ(stamp.cx, (c.hour << 11) | (c.minute << 5) | (c.second / 2));
+        if (c.later == 0) continue;
+        // The ticks went on from the boot time (less a day at midnight).
+        const uint32_t expected_ticks = uint32_t((ticks_at_boot + c.later / kTickPeriod) % bda::kTicksPerDay);
+        EXPECT_NEAR(double(BiosData::at(m->memory()).timer_ticks), double(expected_ticks), 1.0);
+    }
 }
 
 TEST_F(Kernel, AbsoluteDiskAccessFailsWithSectorNotFound) {

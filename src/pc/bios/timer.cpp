@@ -12,7 +12,7 @@ namespace {
 constexpr uint8_t kVectorTimer = 0x08, kVectorTime = 0x1A, kVectorUserTick = 0x1C;
 constexpr uint16_t kPicCommand = 0x20;
 constexpr uint8_t kEoi = 0x20;
-constexpr uint32_t kTicksPerDay = 0x1800B0;
+constexpr uint32_t kTicksPerDay = bda::kTicksPerDay;
 constexpr uint8_t kMotorBitsMask = 0xF0;  // 0040:003F bits 0-3: diskette motors running
 
 void count_tick(Machine& m) {

@@ -403,8 +403,9 @@ void file_time_fn(Dos& dos, Cpu& cpu) {  // 57h
     OpenFile& f = handle_file(dos, cpu.bx);
     if (cpu.al() > 1) throw DosError{error::invalid_function};
     if (f.kind != OpenFile::Kind::file) {
-        std::time_t now = std::time(nullptr);
+        // A device has no stamp of its own: DOS gives the time of the call.
         if (cpu.al() == 0) {
+            const std::tm now = dos.clock().when;
             cpu.cx = dos_time(now);
             cpu.dx = dos_date(now);
         }
@@ -590,21 +591,29 @@ uint8_t host_attributes(const struct stat& st, const std::string& host_name) {
     return attr;
 }
 
+uint16_t dos_time(const std::tm& when) {
+    if (when.tm_year < 80) return 0;
+    return uint16_t((when.tm_hour << 11) | (when.tm_min << 5) | (when.tm_sec / 2));
+}
+
+uint16_t dos_date(const std::tm& when) {
+    if (when.tm_year < 80) return (1 << 5) | 1;  // DOS's dates begin on 1 January 1980
+    if (when.tm_year > 80 + 127) return uint16_t((127 << 9) | (12 << 5) | 31);
+    return uint16_t(((when.tm_year - 80) << 9) | ((when.tm_mon + 1) << 5) | when.tm_mday);
+}
+
 uint16_t dos_time(int64_t seconds) {
     std::time_t t = std::time_t(seconds);
     std::tm tm{};
     localtime_r(&t, &tm);
-    if (tm.tm_year < 80) return 0;
-    return uint16_t((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    return dos_time(tm);
 }
 
 uint16_t dos_date(int64_t seconds) {
     std::time_t t = std::time_t(seconds);
     std::tm tm{};
     localtime_r(&t, &tm);
-    if (tm.tm_year < 80) return (1 << 5) | 1;  // DOS's dates begin on 1 January 1980
-    if (tm.tm_year > 80 + 127) return uint16_t((127 << 9) | (12 << 5) | 31);
-    return uint16_t(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    return dos_date(tm);
 }
 
 void add_file_functions(FunctionTable& t) {

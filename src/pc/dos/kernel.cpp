@@ -1,7 +1,6 @@
 // DOS start-up and the int 21h dispatcher, with the small services that belong to no other file:
 // vectors, version, InDOS, the break flag, date and time, and DOS's own interrupt routines
 // (20h, 22h-29h, 2Fh and the Ctrl-Break hook on 1Bh).
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +9,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/bda.h"
 #include "pc/dos/kernel.h"
-#include "pc/programs/command_com.h"
-#include "pc/programs/oxpop.h"
 
 namespace pc::dos {
 
@@ -20,7 +18,6 @@ Dos::~Dos() {
     for (OpenFile& f : sft)
         if (f.kind == OpenFile::Kind::file && f.fd >= 0) ::close(f.fd);
 }
-
 
 namespace {
 
@@ -35,6 +32,8 @@ constexpr uint8_t kDosExit = 0x4C;
 constexpr uint8_t kVideoTeletype = 0x0E;  // int 10h AH
 constexpr uint8_t kTeletypeColour = 0x07;  // BL for graphics modes; page 0 in BH
 constexpr uint16_t kAbsoluteDiskError = 0x0808;  // int 25h/26h AX: AL 08h is "sector not found"
+constexpr int64_t kSecondsPerDay = 86'400;
+constexpr uint64_t kNanosPerHundredth = kNanosPerSecond / 100;
 
 std::string hex(unsigned v, int digits) {
     char b[8];
@@ -88,26 +87,20 @@ void indos_fn(Dos&, Cpu& cpu) {  // 34h
     cpu.bx = data::indos;
 }
 
-void date_fn(Dos&, Cpu& cpu) {  // 2Ah
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    cpu.set_al(uint8_t(tm.tm_wday));
-    cpu.cx = uint16_t(tm.tm_year + 1900);
-    cpu.set_dh(uint8_t(tm.tm_mon + 1));
-    cpu.set_dl(uint8_t(tm.tm_mday));
+void date_fn(Dos& dos, Cpu& cpu) {  // 2Ah
+    const std::tm now = dos.clock().when;
+    cpu.set_al(uint8_t(now.tm_wday));
+    cpu.cx = uint16_t(now.tm_year + 1900);
+    cpu.set_dh(uint8_t(now.tm_mon + 1));
+    cpu.set_dl(uint8_t(now.tm_mday));
 }
 
-void time_fn(Dos&, Cpu& cpu) {  // 2Ch
-    timeval tv{};
-    gettimeofday(&tv, nullptr);
-    std::time_t t = tv.tv_sec;
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    cpu.set_ch(uint8_t(tm.tm_hour));
-    cpu.set_cl(uint8_t(tm.tm_min));
-    cpu.set_dh(uint8_t(tm.tm_sec));
-    cpu.set_dl(uint8_t(tv.tv_usec / 10000));
+void time_fn(Dos& dos, Cpu& cpu) {  // 2Ch
+    const Dos::Clock now = dos.clock();
+    cpu.set_ch(uint8_t(now.when.tm_hour));
+    cpu.set_cl(uint8_t(now.when.tm_min));
+    cpu.set_dh(uint8_t(now.when.tm_sec));
+    cpu.set_dl(now.hundredths);
 }
 
 void disk_reset_fn(Dos&, Cpu&) {}  // 0Dh: nothing is buffered
@@ -241,6 +234,15 @@ void Dos::set_cwd(char letter, const std::string& dir) {
     m.memory().write_string(linear(kDataSegment, uint16_t(data::cds + (letter - 'A') * kCdsSize)), s);
 }
 
+Dos::Clock Dos::clock() const {
+    const uint64_t elapsed = m.now() - booted_at;
+    const std::time_t seconds = std::time_t(m.config().boot_time + int64_t(elapsed / kNanosPerSecond));
+    Clock c;
+    gmtime_r(&seconds, &c.when);  // the PC's calendar has no time zone: no conversion
+    c.hundredths = uint8_t(elapsed % kNanosPerSecond / kNanosPerHundredth);
+    return c;
+}
+
 DosPath Dos::parse(const std::string& text, bool wildcards) const {
     return drives.parse(text, current_drive(), [this](char d) { return cwd(d); }, wildcards);
 }
@@ -272,6 +274,11 @@ void install(Machine& m) {
     dos.set_cwd(drive, dir);
     dos.set_current_drive(drive);
     dos.faults = m.config().faults;
+    // The clock starts at the configured time of day, as DOS sets it at boot: the BIOS counts the
+    // day's ticks from there.
+    dos.booted_at = m.now();
+    const int64_t second_of_day = (m.config().boot_time % kSecondsPerDay + kSecondsPerDay) % kSecondsPerDay;
+    BiosData::at(mem).timer_ticks = uint32_t(second_of_day * bda::kTicksPerDay / kSecondsPerDay);
 
     arena_init(dos);
     files_init(dos);  // the kernel PSP with the standard handles
@@ -281,8 +288,6 @@ void install(Machine& m) {
     dos.set_dta({kKernelPspSegment, 0x80});
 
     install_routines(m);
-    programs::register_command_com(m);
-    programs::register_oxpop(m);
 }
 
 void register_program(Machine& m, const std::string& name, ProgramEntry entry, uint16_t image_paragraphs) {

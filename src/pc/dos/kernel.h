@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,14 @@ public:
 
     // --- device faults
     std::vector<FaultSpec> faults;
+
+    // --- the clock: the configuration's boot time, carried on by virtual time from `booted_at`
+    uint64_t booted_at = 0;
+    struct Clock {
+        std::tm when{};  // the PC's date and time of day (tm_wday is the day of the week)
+        uint8_t hundredths = 0;
+    };
+    Clock clock() const;
 };
 
 Dos& dos_of(Machine& m);
@@ -159,6 +168,10 @@ uint8_t host_attributes(const struct stat& st, const std::string& host_name);  /
 // The local date and time of a host file in DOS form.
 uint16_t dos_time(int64_t seconds);
 uint16_t dos_date(int64_t seconds);
+// A date and time of the PC's calendar in DOS form: dates before 1980 are 1 January 1980, dates after
+// 2107 its last day.
+uint16_t dos_time(const std::tm& when);
+uint16_t dos_date(const std::tm& when);
 
 // --- console (console.cpp)
 void con_write(Dos& dos, uint8_t c);

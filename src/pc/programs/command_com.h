@@ -7,7 +7,7 @@ class Machine;
 
 namespace pc::programs {
 
-// Registers COMMAND.COM with the machine's DOS (dos::install does this at boot).
+// Registers COMMAND.COM with the machine's DOS (Machine::boot does this, after DOS).
 void register_command_com(Machine& m);
 
 }  // namespace pc::programs

@@ -20,7 +20,7 @@ class Machine;
 
 namespace pc::programs {
 
-// Registers OXPOP.COM with the machine's DOS (dos::install does this at boot).
+// Registers OXPOP.COM with the machine's DOS (Machine::boot does this, after DOS).
 void register_oxpop(Machine& m);
 
 }  // namespace pc::programs
