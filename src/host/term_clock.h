@@ -28,10 +28,22 @@ constexpr uint64_t kPacedLead = 100'000'000;
 // than the engine's start-up or a page change costs, less than any delay a person would notice.
 constexpr uint64_t kFreeRun = 100'000'000;
 
+// Real time in nanoseconds from a steady clock.
+uint64_t real_now_ns();
+
+// Where a clock reads real time: real_now_ns, or a test's own.
+using RealSource = uint64_t (*)();
+
 class RealClock {
 public:
-    // A free clock whose virtual time 0 is `real_start_ns`.
-    explicit RealClock(uint64_t real_start_ns) : origin_(int64_t(real_start_ns)) {}
+    // A free clock whose virtual time 0 is `real_start_ns`, reading real time from `source`.
+    explicit RealClock(uint64_t real_start_ns, RealSource source = real_now_ns)
+        : origin_(int64_t(real_start_ns)), source_(source) {}
+    // A free clock whose virtual time 0 is now.
+    static RealClock started_now(RealSource source = real_now_ns) { return RealClock(source(), source); }
+
+    // Real time now: the one place the terminal front end reads it.
+    uint64_t now() const { return source_(); }
 
     bool paced() const { return lead_ == 0; }
     // The virtual time that keeps exact step with real time `real_ns` (0 before the start).
@@ -58,6 +70,7 @@ public:
 private:
     int64_t origin_;        // the real time of virtual time 0 (can be negative after a release)
     uint64_t lead_ = kFreeRun;  // how far virtual time may run ahead of real time: 0 when paced
+    RealSource source_;
 };
 
 struct WaitPlan {
@@ -77,8 +90,5 @@ uint64_t woken_at(const RealClock& clock, uint64_t machine_now, uint64_t deadlin
 // at real time `real_ns`: the virtual time up to which the ticks that fell due are delivered one by one
 // before anything read from the terminal is.
 uint64_t catch_up_to(const RealClock& clock, uint64_t machine_now, uint64_t real_ns);
-
-// Real time in nanoseconds from a steady clock.
-uint64_t real_now_ns();
 
 }  // namespace host

@@ -44,7 +44,7 @@ bool terminal_size(int& lines, int& columns);
 
 class TerminalHost : public pc::HostPort {
 public:
-    TerminalHost(pc::Machine& m, bool follow_rows) : m_(m), follow_rows_(follow_rows), clock_(real_now_ns()) {}
+    TerminalHost(pc::Machine& m, bool follow_rows) : m_(m), follow_rows_(follow_rows), clock_(RealClock::started_now()) {}
     ~TerminalHost() override { close(); }
 
     // Opens the keyboard side; false with `error` set when standard input is no terminal.

@@ -59,7 +59,7 @@ void TerminalHost::read_terminal() {
 
 void TerminalHost::read_keys() {
     if (!input_) return;
-    input_->decode(real_now_ns());
+    input_->decode(clock_.now());
     feed_keys();
 }
 
@@ -77,11 +77,11 @@ void TerminalHost::feed_keys() {
 }
 
 // A key or a button goes to the machine: its answer is due now, however far ahead it ran.
-void TerminalHost::answer_input() { clock_.answer(m_.now(), real_now_ns()); }
+void TerminalHost::answer_input() { clock_.answer(m_.now(), clock_.now()); }
 
 // Drains the wake pipe and the terminal without waiting.
 void TerminalHost::pump_input() {
-    last_input_ = real_now_ns();
+    last_input_ = clock_.now();
     delivered_ = false;
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_fd(), POLLIN, 0}};
     if (poll(fds, 2, 0) > 0) {
@@ -102,7 +102,7 @@ bool TerminalHost::sleep_on_input(uint64_t until_real) {
 // Sleeps until `until_real`, a held Esc's wait or until the terminal, a resize or a signal wakes it,
 // without reading the terminal. Returns the terminal's poll events (0 when it has nothing).
 int TerminalHost::poll_terminal(uint64_t until_real) {
-    uint64_t now = real_now_ns();
+    uint64_t now = clock_.now();
     uint64_t until = until_real;
     if (input_)
         if (auto ends = input_->wait_ends()) until = std::min(until, *ends);
@@ -135,7 +135,7 @@ int TerminalHost::poll_terminal(uint64_t until_real) {
 // Reads what the terminal has (`ready` from poll_terminal) and hands what is due to the machine.
 void TerminalHost::take_input(int ready) {
     if ((ready & POLLIN) && input_) read_terminal();
-    last_input_ = real_now_ns();
+    last_input_ = clock_.now();
     read_keys();
 }
 
@@ -154,12 +154,12 @@ bool TerminalHost::visible_moment(pc::Machine& m) {
 // their own virtual times (the machine asks for each in turn) before the terminal is read, so that the
 // tick count, the time of day and every tick routine come out as if the host had woken for each.
 uint64_t TerminalHost::idle_sleep(pc::Machine& m, uint64_t deadline) {
-    maybe_render(real_now_ns(), true);
+    maybe_render(clock_.now(), true);
     flush_text();
     std::fflush(stdout);
-    int ready = poll_terminal(real_now_ns() + kIdleWake);
+    int ready = poll_terminal(clock_.now() + kIdleWake);
     check_stop();
-    uint64_t real = real_now_ns();
+    uint64_t real = clock_.now();
     uint64_t upto = catch_up_to(clock_, m.now(), real);
     if (upto >= deadline) {
         catching_up_ = true;
@@ -207,7 +207,7 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
         last_input_ = 0;
         return std::max(m.now(), catch_up_to_);
     }
-    uint64_t real = real_now_ns();
+    uint64_t real = clock_.now();
     clock_.forgive_lag(m.now(), real);
     if (real - last_input_ >= kInputInterval) {
         pump_input();
@@ -223,15 +223,15 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
             // Free: nothing to show yet. Only a machine that ran kFreeRun ahead sleeps.
             WaitPlan plan = plan_wait(clock_, m.now(), deadline, real);
             if (!plan.sleep) return plan.result;
-            if (sleep_on_input(plan.sleep_until_real)) return woken_at(clock_, m.now(), deadline, real_now_ns());
-            return real_now_ns() >= plan.sleep_until_real ? plan.result : m.now();
+            if (sleep_on_input(plan.sleep_until_real)) return woken_at(clock_, m.now(), deadline, clock_.now());
+            return clock_.now() >= plan.sleep_until_real ? plan.result : m.now();
         }
         // The first visible moment: shown as soon as the free lead allows, and paced from here on.
         WaitPlan plan = plan_wait(clock_, m.now(), m.now(), real);
         while (plan.sleep && real < plan.sleep_until_real) {
             sleep_on_input(plan.sleep_until_real);
             check_stop();
-            real = real_now_ns();
+            real = clock_.now();
         }
         clock_.pace(m.now(), real);
         bell_rung_ = false;
@@ -253,7 +253,7 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
                 while (real < due) {
                     sleep_on_input(due);
                     check_stop();
-                    real = real_now_ns();
+                    real = clock_.now();
                     due = clock_.real_at(m.now());  // a key or a button makes it due at once
                 }
             }
@@ -269,7 +269,7 @@ uint64_t TerminalHost::wait_until(pc::Machine& m, uint64_t deadline) {
         flush_text();
         bool woke = sleep_on_input(plan.sleep_until_real);
         check_stop();
-        real = real_now_ns();
+        real = clock_.now();
         if (woke) {
             uint64_t at = woken_at(clock_, m.now(), deadline, real);
             if (m.halted()) clock_.release(at, real);

@@ -104,7 +104,7 @@ void TerminalHost::take_modes() {
     if (screen_) {
         screen_->resume();
         have_last_frame_ = false;
-        maybe_render(real_now_ns(), true);
+        maybe_render(clock_.now(), true);
     }
     g_resized = 1;  // the terminal may have changed size while the process was stopped
 }
@@ -163,7 +163,7 @@ void TerminalHost::reset_model() {
 void TerminalHost::start() {
     mark_blank_cells();
     reset_model();
-    last_input_ = last_render_ = real_now_ns();
+    last_input_ = last_render_ = clock_.now();
 }
 
 void TerminalHost::console_output(pc::Machine&, uint8_t ch) {
@@ -193,7 +193,7 @@ void TerminalHost::take_over() {
     if (!screen_) throw std::runtime_error(error);
     set_emergency(screen_->emergency_reset());
     have_last_frame_ = false;
-    maybe_render(real_now_ns(), true);
+    maybe_render(clock_.now(), true);
 }
 
 void TerminalHost::check_takeover() {
@@ -237,7 +237,7 @@ void TerminalHost::handle_resize() {
     if (screen_) {
         screen_->resize(lines, columns);
         have_last_frame_ = false;
-        maybe_render(real_now_ns(), true);
+        maybe_render(clock_.now(), true);
     }
 }
 
@@ -271,7 +271,7 @@ void TerminalHost::apply_resize() {
         reset_model();
     } else {
         have_last_frame_ = false;
-        maybe_render(real_now_ns(), true);
+        maybe_render(clock_.now(), true);
     }
 }
 

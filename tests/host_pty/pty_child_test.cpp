@@ -13,7 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <sstream>
+#include <string>
 
 #include "host/pty_child.h"
 
@@ -67,6 +68,37 @@ TEST(PtyChild, TheTailChoosesAnInteractiveShellOrOneCommand) {
     EXPECT_EQ(shell_argv("/bin/sh", " /cx", path), V{"/bin/sh"});
 }
 
+// The system call process `pid` sleeps in, -1 when it runs or is gone.
+long sleeping_call(pid_t pid) {
+    std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return f >> number ? number : -1;
+}
+
+// Whether a process named `name` of session `session` sleeps in nanosleep (sleep(1) at work).
+bool session_member_sleeps(pid_t session, const std::string& name) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        const std::string pid = e.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(e.path() / "stat");
+        std::string line;
+        if (!std::getline(f, line)) continue;
+        const size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || line.substr(open + 1, close - open - 1) != name)
+            continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        long ppid = 0, pgrp = 0, sid = 0;
+        if (!(rest >> state >> ppid >> pgrp >> sid) || sid != session) continue;
+        const long call = sleeping_call(pid_t(std::stol(pid)));
+        if (call == SYS_clock_nanosleep) return true;
+#ifdef SYS_nanosleep
+        if (call == SYS_nanosleep) return true;
+#endif
+    }
+    return false;
+}
+
 // Waits until `done` holds, reading the child's output meanwhile; false after 20 s.
 bool wait_for(PtyChild& child, std::string& out, const std::function<bool()>& done) {
     for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -96,19 +128,12 @@ TEST(PtyChild, RunsInATerminalOfItsSizeAndGoesQuietWhenItWaits) {
 
     child->write("sleep 30\r");
     ASSERT_TRUE(wait_for(*child, out, [&] { return out.find("sleep 30\r\n") != std::string::npos; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(wait_for(*child, out, [&] { return session_member_sleeps(child->pid(), "sleep"); })) << out;
     EXPECT_FALSE(child->quiet());  // it sleeps, but not on its terminal
     child->write("\x03");          // the interrupt character ends the sleep
     child->write("exit 7\r");
     ASSERT_TRUE(wait_for(*child, out, [&] { return child->exited().has_value(); })) << out;
     EXPECT_EQ(*child->exited(), 7);
-}
-
-// The system call process `pid` sleeps in, -1 when it runs or is gone.
-long sleeping_call(pid_t pid) {
-    std::ifstream f("/proc/" + std::to_string(pid) + "/syscall");
-    long number = -1;
-    return f >> number ? number : -1;
 }
 
 bool sleeps_in_poll(pid_t pid) {

@@ -9,11 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "tmux_session.h"
 
@@ -84,9 +82,8 @@ TEST(TerminalE2E, FullScreenProgramTakesOverAndGetsEveryKey) {
     t.tmux("pipe-pane -o " + quote("cat > " + out.string()));
     t.keys("b");
     EXPECT_TRUE(t.wait_for("KEY 3062"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(t.wait_for_condition([&] { return slurp(out).find('\a') != std::string::npos; }));
     t.tmux("pipe-pane");
-    EXPECT_NE(slurp(out).find('\a'), std::string::npos);
     t.keys("Escape");
     expect_terminal_restored(t);
 }

@@ -55,6 +55,8 @@ public:
     bool wait_for_colours(const std::string& text) const;
     // Waits until `done` holds for the pane's rows; false after kWaitBound.
     bool wait_until(const std::function<bool(const std::vector<std::string>&)>& done) const;
+    // Waits until `done` holds (a file the test watches, say); false after kWaitBound.
+    bool wait_for_condition(const std::function<bool()>& done) const { return poll(done); }
     // The pid of the program the pane's shell runs, or 0.
     int child_pid() const;
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -214,12 +215,20 @@ TEST_F(HostDirs, AListingTakenRightAfterAChangeIsTakenOnceMore) {
     const std::string dir = (root / "dir").string();
     Drives d = fresh();
     d.set_settle_ns(kSettle);
+    // The wall clock as the file system keeps it, moved on by hand.
+    struct timespec real;
+    ::clock_gettime(CLOCK_REALTIME, &real);
+    int64_t now = int64_t(real.tv_sec) * 1'000'000'000 + real.tv_nsec;
+    d.set_wall_clock([&now] { return now; });
     d.list(dir);
     EXPECT_EQ(d.listings(), 1u);
-    ::usleep(useconds_t(kSettle / 1000 * 3 / 2));
+    now += kSettle / 2;
+    d.list(dir);
+    EXPECT_EQ(d.listings(), 1u) << "unsettled, within the settling time: kept";
+    now += kSettle;
     d.list(dir);
     EXPECT_EQ(d.listings(), 2u) << "unsettled: taken again once the settling time is over";
-    ::usleep(useconds_t(kSettle / 1000 * 3 / 2));
+    now += kSettle * 3 / 2;
     d.list(dir);
     EXPECT_EQ(d.listings(), 2u) << "settled: kept";
 }

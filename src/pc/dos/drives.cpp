@@ -170,6 +170,8 @@ std::optional<bool> Drives::visible(const std::string& dir, const std::string& n
     return S_ISDIR(ls.st_mode);
 }
 
+int64_t Drives::wall_now() const { return wall_clock_ ? wall_clock_() : wall_clock_ns(); }
+
 const Drives::Listing* Drives::cached(const std::string& dir) {
     auto it = cache_.find(dir);
     if (it == cache_.end()) return nullptr;
@@ -180,7 +182,7 @@ const Drives::Listing* Drives::cached(const std::string& dir) {
     }
     const Stamp now{uint64_t(st.st_dev), uint64_t(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     const Listing& l = it->second;
-    if (!(l.stamp == now) || (!l.settled && wall_clock_ns() >= l.listed_ns + settle_ns_)) {
+    if (!(l.stamp == now) || (!l.settled && wall_now() >= l.listed_ns + settle_ns_)) {
         cache_.erase(it);
         return nullptr;
     }
@@ -190,7 +192,7 @@ const Drives::Listing* Drives::cached(const std::string& dir) {
 const Drives::Listing& Drives::listing(const std::string& dir) {
     if (const Listing* l = cached(dir)) return *l;
     Listing l;
-    l.listed_ns = wall_clock_ns();
+    l.listed_ns = wall_now();
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         static const Listing kNone;

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -102,6 +103,10 @@ public:
     static constexpr int64_t kSettleNs = 2'000'000'000;
     // Another settling time than kSettleNs (tests use a short one).
     void set_settle_ns(int64_t ns) { settle_ns_ = ns; }
+    // Where the wall clock is read (nanoseconds since 1970, as file times are): the host's real-time
+    // clock, or a test's own, so that settling is tested without waiting.
+    using WallClock = std::function<int64_t()>;
+    void set_wall_clock(WallClock clock) { wall_clock_ = std::move(clock); }
 
 private:
     struct Stamp {
@@ -133,6 +138,8 @@ private:
     std::unordered_map<std::string, Listing> cache_;
     size_t listings_ = 0;
     int64_t settle_ns_ = kSettleNs;
+    WallClock wall_clock_;  // empty: the host's
+    int64_t wall_now() const;
 };
 
 }  // namespace pc::dos
