@@ -28,6 +28,7 @@ case $harness in
   host_options) files="src/host/options.cpp src/host/key_script.cpp" ;;
   command_com) files="src/pc/programs/command_com.cpp src/pc/dos/process.cpp src/pc/dos/files.cpp src/pc/dos/find.cpp" ;;
   environment) files="src/pc/dos/environment.cpp src/pc/dos/drives.cpp" ;;
+  request_line) files="src/host/requests.cpp" ;;
   setup_save) files="src/engine/screens/setup_save.cpp src/pc/dos/critical.cpp src/engine/screens/critical.cpp" ;;
   *) echo "campaign.sh: no harness $harness" >&2; exit 2 ;;
 esac

@@ -76,3 +76,14 @@ printf '\004\033[38:2:59:66:97;48:2:36:40:59;58:2:224:175:104;4:3mhello\033[0m\r
 printf '\201\033[?1049h\033[1;24r\033[?1006;1000h\033[?25l\033(0lqk\033(B\033[5;1H\033M\033[?1049l' > "$c/pty_output/full-screen"
 printf '\011\033[1;1r\033[?3h\033(0\0337\033(B\0338q\033[s\033[u\033[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17;18H' > "$c/pty_output/modes-and-caps"
 printf '\377\033]0;title\007\033P+q544e\033\\\033[99999999999999999999A\033[1\n;2H\342\225\220\344\270\255\r\n\033[2J' > "$c/pty_output/strings-and-text"
+
+# Request lines as a client sends them (and, split at NUL, `orvex --request` words).
+mkdir -p "$c/request_line"
+printf 'topic\tgrep\t\t0\t65535' > "$c/request_line/topic"
+printf 'manual\ttar\tShell Commands\t0\t1' > "$c/request_line/manual-by-name"
+printf 'manual\t\tSHELL.OX\t17\t65535' > "$c/request_line/manual-by-file"
+printf 'number\t\t\t32767\t65535' > "$c/request_line/number"
+printf 'manual\tx\t../etc\t0\t7' > "$c/request_line/bad-manual"
+printf 'ok\t35\t38\t8' > "$c/request_line/answer-ok"
+printf 'fail\tno topic "x" in the manual'"'"'s index' > "$c/request_line/answer-fail"
+printf '%s\0' manual 'Shell Commands' --topic=tar --window 2 > "$c/request_line/arguments"
