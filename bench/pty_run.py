@@ -73,9 +73,11 @@ def main():
     start = time.monotonic()
     pid, fd = pty.fork()
     if pid == 0:
+        # The size is set before the program starts, as a terminal window has it: set afterwards it
+        # races the program's first look at it.
+        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
         os.environ.setdefault("TERM", "xterm-256color")
         os.execvp(command[0], command)
-    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
     target = pid
     out, last = read_until_quiet(fd, quiet)
     print(f"page_ms {1000 * (last - start):.2f}")

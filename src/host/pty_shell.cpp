@@ -106,6 +106,7 @@ private:
     void read_keys();
     void follow_rows();
     void forward_mouse();
+    void wait_for_work(bool flushed);
     void serve_requests();
     Answer ask_engine(const Request& r, bool& reporting);
     Answer reported(uint16_t outcome) const;
@@ -417,12 +418,14 @@ int PtyShell::run() {
         sources_.push_back(requests_);
     }
 
-    bool terminal_open = true;
+    bool terminal_open = true, busy = true;
     for (;;) {
         serve_requests();
         follow_rows();
-        bool busy = false;
-        if (terminal_open) {
+        // The terminal is read when it has something (the host marks it ready) or when the last read
+        // filled a whole chunk; an idle shell costs no read at a timer tick.
+        if (terminal_open && (terminal_->ready || busy)) {
+            busy = false;
             bool closed = false;
             std::string out = child->read_output(kReadChunk, closed);
             if (!out.empty()) {
@@ -438,7 +441,9 @@ int PtyShell::run() {
             terminal_->ready = false;
         }
         draw();
-        if (std::optional<int> code = child->exited()) {
+        std::optional<int> code;
+        if (!process_ || process_->ready || !terminal_open) code = child->exited();
+        if (code) {
             bool closed = false;
             for (std::string out; terminal_open && !(out = child->read_output(kReadChunk, closed)).empty();)
                 screen_->feed(out);
@@ -453,8 +458,24 @@ int PtyShell::run() {
         if (process_) process_->ready = false;
         read_keys();
         forward_mouse();
-        child->flush();  // what the child does not take now is tried again at the next wake
-        if (!busy) m_.halt_for_events();
+        const bool flushed = child->flush();  // what the child does not take now is tried again at the next wake
+        if (!busy) wait_for_work(flushed);
+    }
+}
+
+// Halts until something needs this program: a source ready, a key, rows changed, a client waiting
+// for its report, a child that asked for the mouse, or input the child has not taken yet. A timer
+// tick alone is not, so that while the shell waits at its prompt the host can sleep on its inputs
+// and deliver the ticks late (the kernel's and the BIOS's timer routines are tick-quiet then).
+void PtyShell::wait_for_work(bool flushed) {
+    for (;;) {
+        m_.halt_for_events();
+        if (!flushed || waiting_client_ >= 0 || (mouse_present_ && screen_->wants_mouse())) return;
+        for (const auto& source : sources_)
+            if (source->ready) return;
+        const pc::bios::VideoState v = pc::bios::video_state(m_);
+        if (v.text && v.rows != screen_->rows()) return;
+        if (!call(kIntKeyboard, ah(kKeyCheck)).zero()) return;
     }
 }
 

@@ -81,6 +81,12 @@ bool valid_manual(const std::string& s) {
 }
 
 std::optional<Request> checked(const Request& r, std::string& error) {
+    // A line carries nothing its kind does not use: what the engine would pass over unread is refused.
+    const bool names_topic = r.kind == Request::Kind::topic || r.kind == Request::Kind::manual;
+    const bool names_number = r.kind == Request::Kind::number || r.kind == Request::Kind::manual;
+    if ((!names_topic && !r.topic.empty()) || (r.kind != Request::Kind::manual && !r.manual.empty()) ||
+        (!names_number && r.number != 0) || (r.kind != Request::Kind::manual && r.window != kWindowUnchanged))
+        return error = std::string("a ") + kind_name(r.kind) + " request with fields it does not use", std::nullopt;
     switch (r.kind) {
     case Request::Kind::topic:
         if (!valid_topic(r.topic, kMaxTopicName))

@@ -85,6 +85,11 @@ TEST(Requests, LinesFromTheSocketAreCheckedAsArgumentsAre) {
         "number\t\t\t99999\t65535",
         "exec\t/bin/sh\t\t0\t0",
         "topic\tgrep\t\t0\t65535\textra",
+        // Fields the kind does not use (found by fuzzing: a number request carried any bytes as a topic).
+        "number\t\xd4\xf6\t\t7\t65535",
+        "lookup\t\t\t0\t1",
+        "check\t\tSHELL\t0\t65535",
+        "topic\tgrep\t\t3\t65535",
     };
     for (const char* line : bad) {
         std::string error;
