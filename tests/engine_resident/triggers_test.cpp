@@ -140,6 +140,22 @@ TEST(Triggers, MultiplexAnswersAndPassesOtherFunctionsOn) {
     with.expect_idle();
 }
 
+// While no pop-up waits, the kernel's timer routine does nothing a tick late could change, so a host
+// may sleep through the ticks; a request waiting for a safe tick makes every tick count again.
+TEST(Triggers, TheTimerRoutineNeedsItsTicksOnlyWhileAPopUpWaits) {
+    ResidentPc pc;
+    pc.install = "/P /Q";
+    pc.run("COMMAND.COM", "", "");
+    EXPECT_TRUE(pc.m->tick_quiet_routine(pc.m->vector(0x08)));
+    pc::Cpu c;
+    c.ax = 0xEE05;  // resume: pending until a safe moment
+    pc.m->interrupt(0x2F, c);
+    EXPECT_EQ(c.ax, 0);
+    EXPECT_FALSE(pc.m->tick_quiet_routine(pc.m->vector(0x08)));
+    pc.segment().resident.state.popup_pending = 0;
+    EXPECT_TRUE(pc.m->tick_quiet_routine(pc.m->vector(0x08)));
+}
+
 // A second start finds the resident copy and names its keys; nothing more stays resident.
 TEST(Triggers, ASecondStartSaysItIsAlreadyInstalled) {
     for (const char* option : {"/P", "/X"}) {
