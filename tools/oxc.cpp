@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "index/update.h"
 #include "ox/compiler.h"
 
 namespace {
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
         std::remove(output.c_str());
         return 1;
     }
+    // The search index beside the manual; a manual left out of it is still found, by reading it.
+    for (const std::string& problem : oxindex::update_index({output})) std::cerr << "oxc: warning: " << problem << "\n";
     if (stats) {
         const auto& s = r.stats;
         std::printf("%s: %zu topics, %s, dictionary of %zu words\n", output.c_str(), s.topics,

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <vector>
 
+#include "host/search.h"
 #include "pc/bda.h"
+#include "pc/search/service.h"
 
 extern char** environ;
 
@@ -53,6 +55,7 @@ std::unique_ptr<pc::Machine> make_machine(const HostOptions& options, pc::ClockM
 
 void boot_machine(pc::Machine& m) {
     m.boot();
+    pc::search::install(m, std::make_unique<IndexSearch>());
     pc::BiosData& bda = pc::BiosData::at(m.memory());
     bda.shift_flags |= pc::bda::kNumLock;
     bda.kb_leds |= kNumLockLed;

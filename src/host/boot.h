@@ -15,7 +15,7 @@ HostEnvironment current_host_environment();
 // A machine built from options.machine with the given clock, not yet booted.
 std::unique_ptr<pc::Machine> make_machine(const HostOptions& options, pc::ClockMode clock);
 
-// Power-on (BIOS, DOS, mouse driver as configured), then NumLock on, as a PC whose BIOS setup turns
+// Power-on (BIOS, DOS, mouse driver as configured) with the search service (host/search.h), then NumLock on, as a PC whose BIOS setup turns
 // it on at boot, so that the keypad gives digits. Faults come from the options; set the host port
 // before, so that nothing the boot prints is lost.
 void boot_machine(pc::Machine& m);

@@ -11,6 +11,7 @@
 #include "host/manual_places.h"
 #include "host/options.h"
 #include "host/requests.h"
+#include "host/search.h"
 #include "host/terminal.h"
 
 int main(int argc, char** argv) {
@@ -34,6 +35,16 @@ int main(int argc, char** argv) {
     for (const std::string& w : parsed.warnings) std::cerr << w << "\n";
 
     const host::ManualPlaces places = host::manual_places(env.variables, host::program_path());
+    if (options.apropos) {
+        // The manuals a run would find, without preparing the user's directory as a run does.
+        std::string helppath = host::default_helppath(places);
+        if (options.helppath_given) {
+            helppath.clear();
+            for (const auto& [name, value] : options.machine.environment)
+                if (name == "HELPPATH") helppath = value;
+        }
+        return host::run_apropos(*options.apropos, host::manual_files(env.cwd, helppath), std::cout, std::cerr);
+    }
     std::vector<std::string> warnings;
     const std::string helppath = host::apply_default_helppath(options, places, warnings);
     for (const std::string& w : warnings) std::cerr << w << "\n";

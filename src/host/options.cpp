@@ -15,6 +15,7 @@
 #include "host/key_script.h"
 #include "host/pty_shell.h"
 #include "engine/startup/program.h"
+#include "pc/search/service.h"
 
 namespace host {
 
@@ -172,6 +173,7 @@ public:
                 option("--help", i);
                 continue;
             }
+            if (a == "-k") return apropos(i);
             if (a.rfind("--", 0) != 0) break;
             if (a == "--") {
                 ++i;
@@ -179,6 +181,12 @@ public:
                 break;
             }
             if (a == "--request" || a.rfind("--request=", 0) == 0) return request(i);
+            if (a == "--apropos") return apropos(i);
+            if (a == "--search") {
+                search(i);
+                i = args_.size();
+                break;
+            }
             option(a, i);
         }
         if (!out_.ok()) return std::move(out_);
@@ -215,6 +223,27 @@ private:
         }
         o.request_args.assign(args_.begin() + long(i) + 1, args_.end());
         return std::move(out_);
+    }
+
+    // --apropos WORD... (-k): every argument after it is a pattern; no PC is started.
+    ParsedOptions apropos(size_t i) {
+        if (i + 1 >= args_.size()) {
+            fail(args_[i] + " needs a word to look for");
+            return std::move(out_);
+        }
+        out_.options.apropos.emplace(args_.begin() + long(i) + 1, args_.end());
+        return std::move(out_);
+    }
+
+    // --search WORDS...: every argument after it is a word; the engine reads them from its environment.
+    void search(size_t i) {
+        HostOptions& o = out_.options;
+        for (size_t j = i + 1; j < args_.size(); ++j) o.search += (o.search.empty() ? "" : " ") + args_[j];
+        if (o.search.find_first_not_of(' ') == std::string::npos) return fail("--search needs words to search for");
+        if (o.search.size() > pc::search::kMaxQuery)
+            return fail("--search: the words are " + std::to_string(o.search.size()) + " characters long; at most " +
+                        std::to_string(pc::search::kMaxQuery) + " are searched for");
+        set_variable(o.machine.environment, orvex::kSearchVariable, o.search);
     }
 
     // The message is one line of plain text: control characters an argument brought into it (a
@@ -451,6 +480,14 @@ Looking up:
   --lookup-all                a look-up the active manual cannot satisfy goes on to the other
                               manuals in list order and opens the first that has the word (sets
                               ORVEX_LOOKUP=ALL in the PC's environment)
+
+Searching (docs/search.md):
+  --search WORDS...           open the viewer at the pages that hold every word, best first (put it
+                              last: the words are the rest of the command line)
+  --apropos WORD..., -k WORD...
+                              print the pages whose names or descriptions match any WORD (an
+                              extended regular expression, case aside), as man -k does; no PC is
+                              started; exit 0, or 1 when nothing matches
 
 Requests to a running orvex (from a program in its Linux shell, or any of the user's):
   --request topic NAME        pop up at the topic NAME

@@ -34,6 +34,8 @@ struct HostOptions {
     pc::MachineConfig machine;               // adapter, rows, DOS version, drives, environment, devices
     std::optional<std::string> request;      // --request KIND: send a request to a running engine
     std::vector<std::string> request_args;   // the arguments after --request KIND
+    std::optional<std::vector<std::string>> apropos;  // --apropos (-k) WORD...: list matching pages, no PC
+    std::string search;                      // --search WORDS...: the viewer opens at their results page
 };
 
 // What the PC starts from on the host: the environment (NAME=VALUE pairs, in order) and the working

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "index/update.h"
 #include "ox/compiler.h"
 #include "ox/writer.h"
 
@@ -193,6 +195,9 @@ WriteOutcome write_manuals(const std::string& dir, const std::string& source, st
                 fs::remove(e.path, ec);
                 if (!ec) out.removed.push_back(e.path);
             }
+    const auto index_started = std::chrono::steady_clock::now();
+    out.index_problems = oxindex::update_index(out.written, out.removed);
+    out.index_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - index_started).count();
     return out;
 }
 

@@ -29,6 +29,8 @@ struct WriteOutcome {
     std::vector<std::string> errors;    // manuals the writer refused, with its messages
     size_t setups_kept = 0;             // saved setups carried over
     size_t bytes = 0;                   // total size of the files written
+    std::vector<std::string> index_problems;  // the search index could not record everything
+    double index_seconds = 0;           // spent bringing the search index up to date
 };
 
 // The leading text of a converted manual (at most 512 bytes; cut to fit).
@@ -37,7 +39,8 @@ std::string leading_text(const std::string& source, const std::vector<std::strin
 // The user's manual directory: $XDG_DATA_HOME/orvex/manuals, or ~/.local/share/orvex/manuals.
 std::string default_manual_directory();
 
-// Writes the manuals into dir (created when missing) as described above.
+// Writes the manuals into dir (created when missing) as described above, and records them in the
+// directory's search index (index/update.h).
 WriteOutcome write_manuals(const std::string& dir, const std::string& source, std::vector<OutputManual> manuals);
 
 // The source named by a file's leading-text mark, or "" when the file is not a converted manual.

@@ -23,6 +23,8 @@ void print_write_outcome(const WriteOutcome& w) {
     for (const std::string& p : w.written) std::fprintf(stderr, "  wrote %s\n", p.c_str());
     for (const std::string& p : w.removed) std::fprintf(stderr, "  removed %s (no longer made)\n", p.c_str());
     for (const std::string& e : w.errors) std::fprintf(stderr, "oximport: %s\n", e.c_str());
+    for (const std::string& p : w.index_problems) std::fprintf(stderr, "oximport: warning: %s\n", p.c_str());
+    if (!w.written.empty()) std::fprintf(stderr, "  search index brought up to date in %.1f s\n", w.index_seconds);
     std::fprintf(stderr, "  %zu manual%s written, %zu bytes; %zu saved setup%s carried over\n", w.written.size(),
                  w.written.size() == 1 ? "" : "s", w.bytes, w.setups_kept, w.setups_kept == 1 ? "" : "s");
 }

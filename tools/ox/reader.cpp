@@ -1,6 +1,7 @@
 // Checked parse of the database header, topic table and page records.
 #include "ox/reader.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ox/line_codec.h"
@@ -20,7 +21,7 @@ std::string hex(unsigned v) {
 
 class Reader {
 public:
-    Reader(const uint8_t* d, size_t n) : d_(d), n_(n) {}
+    Reader(const uint8_t* d, size_t n, const std::vector<size_t>* topics) : d_(d), n_(n), topics_(topics) {}
 
     ReadResult run() {
         ReadResult r;
@@ -107,6 +108,7 @@ private:
         const size_t topics = offsets_.size();
         m.topics.resize(topics);
         for (size_t t = 0; t < topics; ++t) {
+            if (topics_ && std::find(topics_->begin(), topics_->end(), t) == topics_->end()) continue;
             const size_t end = t + 1 < topics ? offsets_[t + 1] : n_;
             if (!page(m.topics[t], offsets_[t], end, t, notes)) return false;
         }
@@ -184,6 +186,7 @@ private:
 
     const uint8_t* d_;
     size_t n_;
+    const std::vector<size_t>* topics_;
     bool wide_ = false;
     std::vector<std::string> dictionary_;
     std::vector<uint32_t> offsets_;
@@ -193,6 +196,9 @@ private:
 
 }  // namespace
 
-ReadResult read_database(const uint8_t* data, size_t size) { return Reader(data, size).run(); }
+ReadResult read_database(const uint8_t* data, size_t size) { return Reader(data, size, nullptr).run(); }
+ReadResult read_database(const uint8_t* data, size_t size, const std::vector<size_t>* topics) {
+    return Reader(data, size, topics).run();
+}
 
 }  // namespace ox

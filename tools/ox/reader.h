@@ -23,6 +23,9 @@ struct ReadResult {
 };
 
 ReadResult read_database(const uint8_t* data, size_t size);
+// As above, but only the pages of `topics` are read into the Manual (every other topic is left
+// empty, and its damage goes unnoticed); for reading a few pages of a large file.
+ReadResult read_database(const uint8_t* data, size_t size, const std::vector<size_t>* topics);
 inline ReadResult read_database(const std::vector<uint8_t>& bytes) { return read_database(bytes.data(), bytes.size()); }
 
 }  // namespace ox

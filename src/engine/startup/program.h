@@ -9,4 +9,8 @@ namespace orvex {
 inline constexpr const char* kLookupVariable = "ORVEX_LOOKUP";
 inline constexpr const char* kLookupAllValue = "ALL";
 
+// The PC environment variable through which the host's --search reaches the engine: its words are
+// searched for at start-up and the viewer opens at the results page.
+inline constexpr const char* kSearchVariable = "ORVEX_SEARCH";
+
 }  // namespace orvex
