@@ -133,7 +133,9 @@ TEST_F(Import, ManPagesBecomeAManualWithHilitesLinksNamesAndContinuedParts) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("3 man pages converted (2 other names"), std::string::npos) << r.out;
     ASSERT_TRUE(fs::exists(out / "MAN01.OX")) << r.out;
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 1);  // section 8 was not asked for
+    // Section 8 was not asked for; beside the manual stands its search index.
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 2);
+    EXPECT_TRUE(fs::exists(out / "SEARCH.IDX"));
     const ox::Manual m = read_manual(out / "MAN01.OX");
     EXPECT_EQ(m.name, "Manual pages 1");
 
