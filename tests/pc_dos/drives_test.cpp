@@ -170,6 +170,49 @@ TEST_F(HostDirs, LookingUpAndListingGiveTheSameNames) {
     EXPECT_FALSE(b.dos_name_of(dir, "pipe"));
 }
 
+// Names are made one DOS extension at a time, when something first asks for one of that extension
+// (a search for *.OX names only the .OX names of a crowded directory), and come out as the whole
+// directory named in one pass gives them: aliases compete only within one extension.
+TEST_F(HostDirs, NamesOfOneExtensionAtATimeAreTheNamesOfTheWholeDirectory) {
+    std::vector<std::string> hosts = {"Manual.ox", "manual.OX", "a long manual.ox", "a long manual 2.ox", "readme",
+                                      "README", "a long name", "a long name 2", "along~1", "ALONG~1.OX", "x.y.ox",
+                                      ".hidden.ox", "notes.text", "notes.txt", "NOTES.TXT", "a long name.txt"};
+    for (int i = 0; i < 30; ++i) hosts.push_back("a long name " + std::to_string(i) + (i % 2 ? ".ox" : ".txt"));
+    for (const std::string& h : hosts) put(fs::path("dir") / h);
+    const std::string dir = (root / "dir").string();
+    const std::map<std::string, std::string> whole = names_of(hosts);
+
+    Drives all = fresh();
+    std::map<std::string, std::string> listed;
+    for (const DirEntry& e : all.list(dir)) listed[e.host_name] = e.dos_name;
+    EXPECT_EQ(listed, whole);
+    std::vector<std::string> order;
+    for (const DirEntry& e : all.list(dir)) order.push_back(e.host_name);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+
+    for (const char* extension : {"OX", "TXT", "", "TEX", "Y"}) {
+        SCOPED_TRACE(extension);
+        Drives d = fresh();
+        std::vector<std::string> seen;
+        for (const DirEntry& e : d.list(dir, extension)) {
+            EXPECT_EQ(e.dos_name, whole.at(e.host_name)) << e.host_name;
+            seen.push_back(e.host_name);
+        }
+        std::vector<std::string> expected;
+        for (const auto& [host, dos] : whole) {
+            const size_t dot = dos.find('.');
+            if ((dot == std::string::npos ? std::string() : dos.substr(dot + 1)) == extension) expected.push_back(host);
+        }
+        EXPECT_EQ(seen, expected);
+        // Names of other extensions asked afterwards are the same as well.
+        for (const auto& [host, dos] : whole) {
+            EXPECT_EQ(d.dos_name_of(dir, host), dos) << host;
+            EXPECT_EQ(d.lookup(dir, dos)->host_name, host) << dos;
+        }
+        EXPECT_EQ(d.listings(), 1u);
+    }
+}
+
 TEST_F(HostDirs, AListingIsTakenAgainWhenItsDirectoryChanges) {
     put("dir/one.txt");
     const fs::path dir = root / "dir";

@@ -172,7 +172,7 @@ std::optional<bool> Drives::visible(const std::string& dir, const std::string& n
 
 int64_t Drives::wall_now() const { return wall_clock_ ? wall_clock_() : wall_clock_ns(); }
 
-const Drives::Listing* Drives::cached(const std::string& dir) {
+Drives::Listing* Drives::cached(const std::string& dir) {
     auto it = cache_.find(dir);
     if (it == cache_.end()) return nullptr;
     struct stat st;
@@ -181,7 +181,7 @@ const Drives::Listing* Drives::cached(const std::string& dir) {
         return nullptr;
     }
     const Stamp now{uint64_t(st.st_dev), uint64_t(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
-    const Listing& l = it->second;
+    Listing& l = it->second;
     if (!(l.stamp == now) || (!l.settled && wall_now() >= l.listed_ns + settle_ns_)) {
         cache_.erase(it);
         return nullptr;
@@ -189,57 +189,101 @@ const Drives::Listing* Drives::cached(const std::string& dir) {
     return &l;
 }
 
-const Drives::Listing& Drives::listing(const std::string& dir) {
-    if (const Listing* l = cached(dir)) return *l;
+Drives::Listing* Drives::listing(const std::string& dir) {
+    if (Listing* l = cached(dir)) return l;
     Listing l;
     l.listed_ns = wall_now();
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        static const Listing kNone;
-        return kNone;
-    }
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
     l.stamp = {uint64_t(st.st_dev), uint64_t(st.st_ino), nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     l.settled = l.stamp.mtime_ns + settle_ns_ <= l.listed_ns;
 
     const char drive = drive_of(dir);
     ++listings_;
+    auto add = [&l](std::string name, bool directory) {
+        std::string extension = dos_extension(name);
+        l.groups[std::move(extension)].entries.push_back(DirEntry{std::move(name), {}, directory});
+    };
     if (DIR* d = ::opendir(dir.c_str())) {
         while (dirent* e = ::readdir(d)) {
             std::string n = e->d_name;
             if (n == "." || n == "..") continue;
             // The entry's type from the directory itself spares a stat for plain files and directories.
             switch (e->d_type) {
-            case DT_REG: l.entries.push_back(DirEntry{std::move(n), {}, false}); break;
-            case DT_DIR: l.entries.push_back(DirEntry{std::move(n), {}, true}); break;
+            case DT_REG: add(std::move(n), false); break;
+            case DT_DIR: add(std::move(n), true); break;
             case DT_LNK:
             case DT_UNKNOWN:
-                if (auto directory = visible(dir, n, drive)) l.entries.push_back(DirEntry{std::move(n), {}, *directory});
+                if (auto directory = visible(dir, n, drive)) add(std::move(n), *directory);
                 break;
             default: break;
             }
         }
         ::closedir(d);
     }
-    std::sort(l.entries.begin(), l.entries.end(),
-              [](const DirEntry& a, const DirEntry& b) { return a.host_name < b.host_name; });
-    assign_dos_names(l.entries);
-    l.by_dos.reserve(l.entries.size());
-    l.by_host.reserve(l.entries.size());
-    for (size_t i = 0; i < l.entries.size(); ++i) {
-        if (!l.entries[i].dos_name.empty()) l.by_dos.emplace(l.entries[i].dos_name, i);
-        l.by_host.emplace(l.entries[i].host_name, i);
-    }
-    return cache_[dir] = std::move(l);
+    return &(cache_[dir] = std::move(l));
 }
 
-const std::vector<DirEntry>& Drives::list(const std::string& host_dir) { return listing(host_dir).entries; }
+const Drives::Group& Drives::named(Listing& l, const std::string& extension) {
+    static const Group kEmpty;
+    auto it = l.groups.find(extension);
+    if (it == l.groups.end()) return kEmpty;
+    Group& g = it->second;
+    if (g.named) return g;
+    std::sort(g.entries.begin(), g.entries.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.host_name < b.host_name; });
+    assign_dos_names(g.entries);
+    g.by_dos.reserve(g.entries.size());
+    g.by_host.reserve(g.entries.size());
+    for (size_t i = 0; i < g.entries.size(); ++i) {
+        if (!g.entries[i].dos_name.empty()) g.by_dos.emplace(g.entries[i].dos_name, i);
+        g.by_host.emplace(g.entries[i].host_name, i);
+    }
+    g.named = true;
+    return g;
+}
+
+const std::vector<DirEntry>& Drives::list(const std::string& host_dir) {
+    static const std::vector<DirEntry> kNone;
+    Listing* l = listing(host_dir);
+    if (!l) return kNone;
+    if (!l->merged) {
+        l->entries.clear();
+        for (auto& [extension, group] : l->groups) {
+            const Group& g = named(*l, extension);
+            l->entries.insert(l->entries.end(), g.entries.begin(), g.entries.end());
+        }
+        std::sort(l->entries.begin(), l->entries.end(),
+                  [](const DirEntry& a, const DirEntry& b) { return a.host_name < b.host_name; });
+        l->merged = true;
+    }
+    return l->entries;
+}
+
+const std::vector<DirEntry>& Drives::list(const std::string& host_dir, const std::string& extension) {
+    static const std::vector<DirEntry> kNone;
+    Listing* l = listing(host_dir);
+    return l ? named(*l, extension).entries : kNone;
+}
+
+namespace {
+
+// The extension part of a canonical DOS name ("" for none).
+std::string extension_of(const std::string& dos_name) {
+    const size_t dot = dos_name.find('.');
+    return dot == std::string::npos ? std::string() : dos_name.substr(dot + 1);
+}
+
+}  // namespace
 
 std::optional<DirEntry> Drives::lookup(const std::string& dir, const std::string& dos_name) {
-    if (const Listing* l = cached(dir)) {
-        auto it = l->by_dos.find(dos_name);
-        if (it == l->by_dos.end()) return std::nullopt;
-        return l->entries[it->second];
-    }
+    auto from = [&](Listing& l) -> std::optional<DirEntry> {
+        const Group& g = named(l, extension_of(dos_name));
+        auto it = g.by_dos.find(dos_name);
+        if (it == g.by_dos.end()) return std::nullopt;
+        return g.entries[it->second];
+    };
+    if (Listing* l = cached(dir)) return from(*l);
     // A DOS name with a wildcard or a byte no host name is shown with names nothing.
     for (unsigned char c : dos_name)
         if (c >= 0x80 || c == '?' || c == '*') return std::nullopt;
@@ -248,19 +292,18 @@ std::optional<DirEntry> Drives::lookup(const std::string& dir, const std::string
     for (const std::string& spelling : {dos_name, lower_ascii(dos_name)})
         if (auto directory = visible(dir, spelling, drive)) return DirEntry{spelling, dos_name, *directory};
     if (!needs_listing(dos_name)) return std::nullopt;
-    const Listing& l = listing(dir);
-    auto it = l.by_dos.find(dos_name);
-    if (it == l.by_dos.end()) return std::nullopt;
-    return l.entries[it->second];
+    Listing* l = listing(dir);
+    return l ? from(*l) : std::nullopt;
 }
 
 std::optional<DirEntry> Drives::entry_of(const std::string& dir, const std::string& host_name) {
-    auto from = [&](const Listing& l) -> std::optional<DirEntry> {
-        auto it = l.by_host.find(host_name);
-        if (it == l.by_host.end() || l.entries[it->second].dos_name.empty()) return std::nullopt;
-        return l.entries[it->second];
+    auto from = [&](Listing& l) -> std::optional<DirEntry> {
+        const Group& g = named(l, dos_extension(host_name));
+        auto it = g.by_host.find(host_name);
+        if (it == g.by_host.end() || g.entries[it->second].dos_name.empty()) return std::nullopt;
+        return g.entries[it->second];
     };
-    if (const Listing* l = cached(dir)) return from(*l);
+    if (Listing* l = cached(dir)) return from(*l);
     if (host_name == "." || host_name == ".." || host_name.find('/') != std::string::npos) return std::nullopt;
     const char drive = drive_of(dir);
     const std::optional<bool> directory = visible(dir, host_name, drive);
@@ -270,7 +313,8 @@ std::optional<DirEntry> Drives::entry_of(const std::string& dir, const std::stri
         // The lower-case spelling holds its name unless the upper-case one is there too.
         if (host_name == lower_ascii(*exact) && !visible(dir, *exact, drive)) return DirEntry{host_name, *exact, *directory};
     }
-    return from(listing(dir));
+    Listing* l = listing(dir);
+    return l ? from(*l) : std::nullopt;
 }
 
 std::optional<std::string> Drives::dos_name_of(const std::string& dir, const std::string& host_name) {

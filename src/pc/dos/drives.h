@@ -85,6 +85,9 @@ public:
 
     // The DOS names of a host directory, sorted by host name; "." and ".." are not included.
     const std::vector<DirEntry>& list(const std::string& host_dir);
+    // The same for the names with DOS extension `extension` only ("OX", "" for none): the names of
+    // one extension are made without those of the others, the same names list() gives.
+    const std::vector<DirEntry>& list(const std::string& host_dir, const std::string& extension);
     // Forgets the cached listing of a directory DOS has just changed.
     void changed(const std::string& host_dir) { cache_.erase(host_dir); }
 
@@ -114,12 +117,20 @@ private:
         int64_t mtime_ns = 0, ctime_ns = 0;
         bool operator==(const Stamp&) const = default;
     };
+    // The names of one DOS extension: they compete for aliases only among themselves, so each group
+    // is sorted and named when something first asks for a name of that extension.
+    struct Group {
+        std::vector<DirEntry> entries;  // sorted by host name and named once `named`
+        bool named = false;
+        std::unordered_map<std::string, size_t> by_dos, by_host;
+    };
     struct Listing {
         Stamp stamp;
         int64_t listed_ns = 0;        // the wall clock when the listing began
         bool settled = false;         // taken at least settle_ns_ after the last modification
-        std::vector<DirEntry> entries;
-        std::unordered_map<std::string, size_t> by_dos, by_host;
+        std::unordered_map<std::string, Group> groups;  // by DOS extension
+        bool merged = false;
+        std::vector<DirEntry> entries;  // every group's, sorted by host name, once `merged`
     };
 
     void map(char letter, std::string dir);
@@ -128,8 +139,11 @@ private:
     // target stays on the drive), and then whether it is a directory.
     std::optional<bool> visible(const std::string& dir, const std::string& name, char drive) const;
     // The cached listing of `dir` while it is still valid, else nullptr. Never lists.
-    const Listing* cached(const std::string& dir);
-    const Listing& listing(const std::string& dir);
+    Listing* cached(const std::string& dir);
+    // The listing of `dir`, taken when there is no valid one; nullptr when `dir` is no directory.
+    Listing* listing(const std::string& dir);
+    // The group of `extension` in `l`, named; an empty group when the listing has none.
+    const Group& named(Listing& l, const std::string& extension);
     // The entry of the host name `host_name` of `dir` as DOS sees it, listing `dir` only when needed.
     std::optional<DirEntry> entry_of(const std::string& dir, const std::string& host_name);
 

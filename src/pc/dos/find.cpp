@@ -4,7 +4,8 @@
 // The whole state of a search lives in the reserved bytes of the DTA (the pattern in FCB form, the
 // attributes, the next entry and DOS's number for the directory), so a program may copy the DTA
 // or run two searches side by side, as on DOS. Entries come in the sorted order of the host names,
-// after "." and ".." in a directory that is not a root.
+// after "." and ".." in a directory that is not a root; a pattern with a fixed extension counts its
+// next entry among the names of that extension only, which the same pattern always sees alike.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -43,7 +44,13 @@ void search(Dos& dos, Dta& dta) {
 
     std::vector<DirEntry> dots;
     if (!root) dots = {{".", ".", true}, {"..", "..", true}};
-    const std::vector<DirEntry>& entries = dos.drives.list(host_dir);
+    // A pattern with a fixed extension ("*.OX") looks only at the names of that extension, which
+    // are then the only ones named.
+    const std::string pattern_ext = pattern.substr(8, 3);
+    const bool fixed_ext = pattern_ext.find('?') == std::string::npos;
+    const std::vector<DirEntry>& entries =
+        fixed_ext ? dos.drives.list(host_dir, pattern_ext.substr(0, pattern_ext.find_last_not_of(' ') + 1))
+                  : dos.drives.list(host_dir);
     size_t total = dots.size() + entries.size();
     for (size_t i = dta.next_entry; i < total; ++i) {
         const DirEntry& e = i < dots.size() ? dots[i] : entries[i - dots.size()];

@@ -73,6 +73,26 @@ std::optional<std::string> exact_name(std::string_view host) {
     return upper_ascii(std::string(host));
 }
 
+std::string dos_extension(std::string_view host) {
+    // The extension alone, as exact_name and alias_parts make it, without building either name: this
+    // runs for every name of a directory that is listed.
+    auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+    const size_t first = host.find_first_not_of('.');
+    const size_t dot = host.rfind('.');
+    if (first == std::string_view::npos || dot == std::string_view::npos || dot < first) return {};
+    if (std::optional<std::string> exact = exact_name(host)) {
+        const size_t exact_dot = exact->find('.');
+        return exact_dot == std::string::npos ? std::string() : exact->substr(exact_dot + 1);
+    }
+    std::string out;
+    for (unsigned char c : host.substr(dot + 1)) {
+        if (out.size() == kExtLength) break;
+        if (c == ' ' || c == '.') continue;
+        out.push_back(c < 0x80 && allowed_char(c) ? upper(char(c)) : '_');
+    }
+    return out;
+}
+
 bool alias_shaped(std::string_view dos_name) {
     std::string_view base = dos_name.substr(0, dos_name.find('.'));
     size_t tilde = base.rfind('~');

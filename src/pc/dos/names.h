@@ -40,6 +40,10 @@ std::optional<std::string> exact_name(std::string_view host);
 // ASCII letters in upper and in lower case; other bytes unchanged.
 std::string upper_ascii(std::string s);
 std::string lower_ascii(std::string s);
+// The extension of the DOS name a host name is shown under, without its dot ("" for none): that of
+// its exact name, or of its alias. Names compete for aliases only with names of the same extension,
+// so a directory's names can be given one extension at a time.
+std::string dos_extension(std::string_view host);
 // Whether a DOS name has the NAME~N form of an alias (a '~' and only digits to the end of the name).
 bool alias_shaped(std::string_view dos_name);
 
