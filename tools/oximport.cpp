@@ -1,11 +1,12 @@
 // oximport: converts the documentation already on the machine into .OX manuals.
 //
-//   oximport man [SECTION...] [PAGE...] [-o DIR] [--quiet]
+//   oximport man [SECTION...] [PAGE...] [-o DIR] [--jobs N] [--replace] [--via-man] [--quiet]
 //   oximport info FILE.info[.gz]... [-o DIR] [--quiet]
 //
 // Manuals are written through the compiler's own writer into the user's manual directory (or DIR),
 // replacing what an earlier run of the same kind wrote there and nothing else. Progress goes to
 // standard error, then a summary of what was converted, written and left out.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -20,16 +21,21 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: oximport man [SECTION...] [PAGE...] [-o DIR] [--quiet]\n"
+    "usage: oximport man [SECTION...] [PAGE...] [-o DIR] [--jobs N] [--replace] [--via-man]\n"
+    "                    [--time-limit N] [--quiet]\n"
     "       oximport info FILE.info[.gz]... [-o DIR] [--quiet]\n"
     "Converts man pages or info manuals into Orvex manuals (.OX).\n"
     "  man        the installed man pages of the given sections (all sections when none is given),\n"
-    "             or only the named pages; formatted by man(1) at 78 columns. MANPATH, when set,\n"
-    "             says where the pages are.\n"
+    "             or only the named pages, formatted at 78 columns, added to what earlier runs\n"
+    "             into the same directory converted. MANPATH, when set, says where the pages are.\n"
     "  info       an info manual, with its split parts\n"
-    "  -o DIR     write the manuals into DIR (default: $XDG_DATA_HOME/orvex/manuals,\n"
-    "             or ~/.local/share/orvex/manuals)\n"
+    "  -o DIR     write the manuals into DIR (default: $XDG_DATA_HOME/orvex/library,\n"
+    "             or ~/.local/share/orvex/library, which orvex searches after your own manuals)\n"
     "  --jobs N   format with N processes at once (default: every core)\n"
+    "  --replace  convert only the sections and pages given, not those of earlier runs too\n"
+    "  --via-man  format every page with man(1) itself rather than with groff directly\n"
+    "  --time-limit N  seconds of processor time one page may take to format (default 30);\n"
+    "             a page that takes longer, or prints more than 64 MB, is skipped and named\n"
     "  --quiet    no progress, only the summary and errors\n"
     "A run replaces the manuals that an earlier run of the same kind wrote into the directory\n"
     "(keeping a saved setup) and leaves every other file alone.\n";
@@ -59,6 +65,8 @@ int run_info(const std::vector<std::string>& files, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A formatter that ends before it has read its page must not end the converter.
+    std::signal(SIGPIPE, SIG_IGN);
     if (argc < 2) {
         std::cerr << kUsage;
         return 2;
@@ -69,8 +77,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string dir;
-    bool quiet = false;
-    unsigned jobs = 0;
+    oximport::ManOptions man_options;
     std::vector<std::string> args;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -81,13 +88,24 @@ int main(int argc, char** argv) {
             }
             dir = argv[++i];
         } else if (a == "--quiet" || a == "-q") {
-            quiet = true;
+            man_options.quiet = true;
+        } else if (a == "--replace" && mode == "man") {
+            man_options.replace = true;
+        } else if (a == "--via-man" && mode == "man") {
+            man_options.formatter = oximport::Formatter::man;
+        } else if (a == "--time-limit" && mode == "man") {
+            if (i + 1 >= argc || std::atoi(argv[i + 1]) <= 0) {
+                std::cerr << "oximport: --time-limit needs a positive number of seconds\n";
+                return 2;
+            }
+            man_options.limits.cpu_seconds = unsigned(std::atoi(argv[++i]));
+            man_options.limits.wall_seconds = 2 * man_options.limits.cpu_seconds;
         } else if (a == "--jobs" || a == "-j") {
             if (i + 1 >= argc || std::atoi(argv[i + 1]) <= 0) {
                 std::cerr << "oximport: --jobs needs a positive number\n";
                 return 2;
             }
-            jobs = unsigned(std::atoi(argv[++i]));
+            man_options.jobs = unsigned(std::atoi(argv[++i]));
         } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
@@ -98,7 +116,7 @@ int main(int argc, char** argv) {
             args.push_back(a);
         }
     }
-    if (dir.empty()) dir = oximport::default_manual_directory();
+    if (dir.empty()) dir = oximport::default_library_directory();
     if (mode == "info") {
         if (args.empty()) {
             std::cerr << "oximport: info needs a file\n" << kUsage;
@@ -106,7 +124,7 @@ int main(int argc, char** argv) {
         }
         return run_info(args, dir);
     }
-    if (mode == "man") return oximport::run_man(args, dir, jobs, quiet);
+    if (mode == "man") return oximport::run_man(args, dir, man_options);
     std::cerr << "oximport: unknown mode " << mode << " (man or info)\n" << kUsage;
     return 2;
 }

@@ -47,10 +47,15 @@ ManualPlaces manual_places(const std::vector<std::pair<std::string, std::string>
     // Relative values of the XDG variables are ignored, as the base directory rules ask.
     auto data_home = variable(variables, "XDG_DATA_HOME");
     auto home = variable(variables, "HOME");
+    std::optional<fs::path> user_data;
     if (data_home && !data_home->empty() && (*data_home)[0] == '/')
-        places.user_dir = (fs::path(*data_home) / kManualSubdirectory).lexically_normal().string();
+        user_data = fs::path(*data_home);
     else if (home && !home->empty() && (*home)[0] == '/')
-        places.user_dir = (fs::path(*home) / kUserDataUnderHome / kManualSubdirectory).lexically_normal().string();
+        user_data = fs::path(*home) / kUserDataUnderHome;
+    if (user_data) {
+        places.user_dir = (*user_data / kManualSubdirectory).lexically_normal().string();
+        places.library_dir = (*user_data / kLibrarySubdirectory).lexically_normal().string();
+    }
 
     if (!program.empty()) {
         fs::path bin = fs::path(program).parent_path();
@@ -122,6 +127,7 @@ std::string prepare_user_manuals(const ManualPlaces& places) {
 std::string default_helppath(const ManualPlaces& places) {
     std::vector<std::string> dirs;
     if (places.user_dir) dirs.push_back(*places.user_dir);
+    if (places.library_dir) dirs.push_back(*places.library_dir);
     if (places.bundled_dir) dirs.push_back(*places.bundled_dir);
     dirs.insert(dirs.end(), places.system_dirs.begin(), places.system_dirs.end());
 

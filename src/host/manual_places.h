@@ -18,6 +18,8 @@ namespace host {
 
 // The manual directory name under a data directory ($XDG_DATA_HOME, each of $XDG_DATA_DIRS, PREFIX/share).
 constexpr const char* kManualSubdirectory = "orvex/manuals";
+// The library of manuals oximport makes from the machine's documentation, under $XDG_DATA_HOME.
+constexpr const char* kLibrarySubdirectory = "orvex/library";
 
 // The first line of what ORVEX.EXE prints when it finds no manual at all.
 constexpr const char* kNoManualsMessage = "Can't find any hypertext database files.";
@@ -25,6 +27,9 @@ constexpr const char* kNoManualsMessage = "Can't find any hypertext database fil
 struct ManualPlaces {
     // $XDG_DATA_HOME/orvex/manuals, or ~/.local/share/orvex/manuals; none without HOME or XDG_DATA_HOME.
     std::optional<std::string> user_dir;
+    // $XDG_DATA_HOME/orvex/library (or under ~/.local/share), where oximport writes converted
+    // manuals: searched after the user's own, so that the user's guide stays the first manual.
+    std::optional<std::string> library_dir;
     // The manuals that came with this program: PREFIX/share/orvex/manuals beside PREFIX/bin/orvex, or
     // the build tree's manuals folder beside build/orvex; none when neither exists.
     std::optional<std::string> bundled_dir;
@@ -48,7 +53,7 @@ std::string program_path();
 std::string prepare_user_manuals(const ManualPlaces& places);
 
 // The HELPPATH the host gives the PC when the user sets none: the existing directories of `places`
-// in order (user's, bundled, system), each once, separated by ':'; empty when none exists.
+// in order (user's, library, bundled, system), each once, separated by ':'; empty when none exists.
 std::string default_helppath(const ManualPlaces& places);
 
 // The line printed on standard error after a run that found no manual: where the program looked and

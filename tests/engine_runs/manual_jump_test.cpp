@@ -19,11 +19,13 @@ const std::string kTools =
     " See {gzip(1)|j-gzip},\n"
     " {nothing(1)|j-none},\n"
     " {tar(1) here|j-self},\n"
-    " {round and round|loop}.\n"
+    " {round and round|loop},\n"
+    " {two lines|j-long}.\n"
     "@topic j-gzip gzip(1)\n gzip(1) is in the manual 'Compressors'.\n"
     "@topic j-none nothing(1)\n nothing(1) is in the manual 'Absent Manual'.\n"
     "@topic j-self tar(1)\n tar(1) is in the manual 'tools'.\n"
-    "@topic loop loop\n loop is in the manual 'Compressors'.\n";
+    "@topic loop loop\n loop is in the manual 'Compressors'.\n"
+    "@topic j-long gzip(1)\n gzip(1)\n is in the manual 'Compressors'.\n";
 
 const std::string kCompressors =
     "@name Compressors\n"
@@ -63,6 +65,11 @@ TEST_F(ManualJump, AJumpTopicOpensTheOtherManualAndGoBackReturns) {
     // F6 after a jump: the bar stands on the manual the jump opened.
     run("Enter F6 Enter");
     EXPECT_TRUE(shows("Compressors", "Main Menu")) << r.row(0);
+}
+
+TEST_F(ManualJump, AJumpTopicMayTakeTwoLines) {
+    run("Down Down Down Down Enter");
+    EXPECT_TRUE(shows("Compressors", "gzip(1)")) << r.row(0) << "\n" << r.row(1);
 }
 
 TEST_F(ManualJump, AJumpToTheOpenManualIsALookUpThere) {

@@ -45,6 +45,9 @@ TEST(ManualPlaces, FromTheEnvironment) {
     for (const Case& c : cases) {
         ManualPlaces p = manual_places(c.variables, "");
         EXPECT_EQ(p.user_dir, c.user);
+        // The library of converted manuals sits beside the user's manual directory.
+        if (c.user) EXPECT_EQ(p.library_dir, c.user->substr(0, c.user->size() - 7) + "library");
+        else EXPECT_FALSE(p.library_dir);
         EXPECT_EQ(p.system_dirs, c.system);
         EXPECT_FALSE(p.bundled_dir);
     }
@@ -122,11 +125,16 @@ TEST(ManualPlaces, DefaultHelppathHoldsTheDirectoriesThatExistInOrder) {
     ScratchDir dir;
     ManualPlaces places;
     places.user_dir = dir / "user";
+    places.library_dir = dir / "library";
     places.bundled_dir = dir / "bundled";
     places.system_dirs = {dir / "missing", dir / "system", dir / "bundled/", dir / "user"};
     EXPECT_EQ(default_helppath(places), "");
     for (const char* d : {"user", "bundled", "system"}) fs::create_directories(dir / d);
     EXPECT_EQ(default_helppath(places), dir / "user" + ":" + dir / "bundled" + ":" + dir / "system");
+    // The library comes after the user's own manuals, so that the user's guide stays the first.
+    fs::create_directories(dir / "library");
+    EXPECT_EQ(default_helppath(places),
+              dir / "user" + ":" + dir / "library" + ":" + dir / "bundled" + ":" + dir / "system");
 }
 
 // The binary's step: a HELPPATH the user chose is kept as it stands and nothing is copied.

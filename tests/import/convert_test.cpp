@@ -1,6 +1,7 @@
 // oximport run as a user runs it, on fixtures written for these tests (never the machine's own
 // pages): a man page tree in roff and an info manual. Each test works in a directory of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <zlib.h>
 
@@ -133,11 +134,13 @@ TEST_F(Import, ManPagesBecomeAManualWithHilitesLinksNamesAndContinuedParts) {
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("3 man pages converted (2 other names"), std::string::npos) << r.out;
     ASSERT_TRUE(fs::exists(out / "MAN01.OX")) << r.out;
-    // Section 8 was not asked for; beside the manual stands its search index.
-    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 2);
+    // Section 8 was not asked for: one manual, beside it its search index and the cache of the
+    // formatted pages.
+    EXPECT_EQ(std::distance(fs::directory_iterator(out), {}), 3);
     EXPECT_TRUE(fs::exists(out / "SEARCH.IDX"));
+    EXPECT_TRUE(fs::exists(out / ".oximport-man.cache"));
     const ox::Manual m = read_manual(out / "MAN01.OX");
-    EXPECT_EQ(m.name, "Manual pages 1");
+    EXPECT_EQ(m.name, "Commands");
 
     // Every name a page documents finds it: NAME line, .so page, symbolic link.
     const int frob = look_up(m, "frob");
@@ -201,42 +204,96 @@ TEST_F(Import, ManPagesBecomeAManualWithHilitesLinksNamesAndContinuedParts) {
     EXPECT_EQ(read_bytes(again), read_bytes(out / "MAN01.OX"));
 }
 
-TEST_F(Import, ARunReplacesItsOwnManualsKeepsASavedSetupAndLeavesOtherFilesAlone) {
+TEST_F(Import, LaterRunsAddToEarlierOnesKeepASavedSetupAndLeaveOtherFilesAlone) {
     write_man_tree(dir / "man");
     const std::string env = "MANPATH='" + (dir / "man").string() + "'";
-    ASSERT_EQ(import("man -o '" + out.string() + "'", env).status, 0);  // both sections, one manual
+    ASSERT_EQ(import("man 1 -o '" + out.string() + "'", env).status, 0);
     ASSERT_TRUE(fs::exists(out / "MAN01.OX"));
     // A user's own manual that happens to hold the next name, and a note.
     write_file(out / "MAN02.OX", "mine");
     write_file(out / "notes.txt", "keep me");
     // The user saved colours in the converted manual: the 20 bytes after the name.
     std::vector<uint8_t> bytes = read_bytes(out / "MAN01.OX");
-    const std::string name = "Manual pages 1, 8";
+    const std::string name = "Commands";
     auto at = std::search(std::find(bytes.begin(), bytes.end(), 0x1A), bytes.end(), name.begin(), name.end());
     ASSERT_NE(at, bytes.end());
     const size_t setup = size_t(at - bytes.begin()) + name.size() + 1;
     bytes[setup + 8] = 0x4E;  // the colour set's text attribute
     std::ofstream(out / "MAN01.OX", std::ios::binary).write(reinterpret_cast<char*>(bytes.data()), long(bytes.size()));
 
-    Result r = import("man -o '" + out.string() + "'", env);
+    // The same section again, nothing changed: nothing to do.
+    Result r = import("man 1 -o '" + out.string() + "'", env);
     ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("nothing changed since the last run"), std::string::npos) << r.out;
+
+    // Section 8 is added to section 1, formatting only its page; the user's colours stay.
+    r = import("man 8 -o '" + out.string() + "'", env);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("1 pages formatted, 3 taken unchanged"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("1 saved setup carried over"), std::string::npos) << r.out;
+    EXPECT_EQ(read_manual(out / "MAN01.OX").name, "Commands");
     EXPECT_EQ(read_manual(out / "MAN01.OX").setup.colour[0], 0x4E);
     EXPECT_EQ(read_bytes(out / "MAN02.OX"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
     EXPECT_TRUE(fs::exists(out / "notes.txt"));
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".OX" && e.path().filename() != "MAN02.OX") names.insert(read_manual(e.path()).name);
+    EXPECT_EQ(names, (std::set<std::string>{"Commands", "Administration"}));
 
-    // Only section 8 now: the section-1 manual is replaced by one of another name, written beside the
-    // user's file, and the old one is removed.
-    r = import("man 8 -o '" + out.string() + "'", env);
+    // A page that changed is formatted again, alone.
+    write_file(dir / "man/man1/frob.1", ".TH FROB 1\n.SH NAME\nfrob \\- changed\n.SH DESCRIPTION\nNew.\n");
+    r = import("man 1 8 -o '" + out.string() + "'", env);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(read_manual(out / "MAN01.OX").name, "Manual pages 8");
-    EXPECT_EQ(read_bytes(out / "MAN02.OX").size(), 4u);
+    EXPECT_NE(r.out.find("1 pages formatted, 3 taken unchanged"), std::string::npos) << r.out;
+
+    // --replace: only what is asked for; the section-1 manual is removed.
+    r = import("man 8 --replace -o '" + out.string() + "'", env);
+    ASSERT_EQ(r.status, 0) << r.out;
+    names.clear();
+    for (const auto& e : fs::directory_iterator(out))
+        if (e.path().extension() == ".OX" && e.path().filename() != "MAN02.OX") names.insert(read_manual(e.path()).name);
+    EXPECT_EQ(names, (std::set<std::string>{"Administration"}));
     EXPECT_FALSE(fs::exists(dir / "data")) << "wrote into the data directory despite -o";
 
-    // Without -o the manuals go into $XDG_DATA_HOME/orvex/manuals.
+    // Without -o the manuals go into the library, $XDG_DATA_HOME/orvex/library.
     r = import("man frobd", env);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(fs::exists(dir / "data/orvex/manuals/MAN01.OX")) << r.out;
+    EXPECT_TRUE(fs::exists(dir / "data/orvex/library/MAN01.OX")) << r.out;
+}
+
+// What the man tree may hold that is not a page: a FIFO, a page that loops, one that prints without
+// end, a truncated gzip file, and links planted in a shared output directory.
+TEST_F(Import, HostilePagesAreSkippedWithTheirReasonAndPlantedLinksAreNotWrittenThrough) {
+    write_man_tree(dir / "man");
+    ASSERT_EQ(mkfifo((dir / "man/man1/fifo.1").c_str(), 0644), 0);
+    write_file(dir / "man/man1/loop.1", ".TH LOOP 1\n.SH NAME\nloop \\- loops\n.nr x 1\n.while \\n[x] \\{\\\n.\\}\n");
+    write_file(dir / "man/man1/flood.1", ".TH FLOOD 1\n.SH NAME\nflood \\- floods\n.while 1 \\{\\\nmore text\n.br\n.\\}\n");
+    {
+        // A gzip page cut off in the middle.
+        write_gzip(dir / "cut.gz", ".TH CUT 1\n.SH NAME\ncut \\- cut short\n.SH DESCRIPTION\n" + std::string(20000, 'x') + "\n");
+        std::vector<uint8_t> b = read_bytes(dir / "cut.gz");
+        b.resize(b.size() / 2);
+        std::ofstream(dir / "man/man1/cut.1.gz", std::ios::binary).write(reinterpret_cast<char*>(b.data()), long(b.size()));
+    }
+    // Another user's links in the output directory, to a file of the victim.
+    fs::create_directories(out);
+    write_file(dir / "victim", "precious");
+    fs::create_symlink(dir / "victim", out / "MAN01.OX");
+    fs::create_symlink(dir / "victim", out / "MAN01.OX.new");
+
+    Result r = import("man 1 --time-limit 2 -o '" + out.string() + "'", "MANPATH='" + (dir / "man").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("fifo(1): not a regular file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("loop(1): "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("flood(1): "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("cut(1): damaged or truncated compressed file"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3 man pages converted"), std::string::npos) << r.out;
+    EXPECT_EQ(read_bytes(dir / "victim"), (std::vector<uint8_t>{'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'}));
+    EXPECT_TRUE(fs::is_symlink(out / "MAN01.OX"));
+    bool written = false;
+    for (const auto& e : fs::directory_iterator(out))
+        if (!fs::is_symlink(e.symlink_status()) && e.path().extension() == ".OX") written = read_manual(e.path()).name == "Commands";
+    EXPECT_TRUE(written);
 }
 
 // The bundled manuals first on HELPPATH, the converted pages after them: only --lookup-all finds a
@@ -251,7 +308,7 @@ TEST_F(Import, WithLookUpAllTheViewerFindsAConvertedPageBehindTheBundledManuals)
     r = run(orvex + "--lookup-all --screen - frobnicate");
     EXPECT_EQ(r.out.find("Unable to locate"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("frob(1) - adjust the frobs of a file"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("Manual pages 1, 8"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Commands"), std::string::npos) << r.out;
     // A word the shell reference has is found there, before the converted manual is tried.
     r = run(orvex + "--lookup-all --screen - ls");
     EXPECT_NE(r.out.find("ls: list directory contents"), std::string::npos) << r.out;

@@ -2,13 +2,16 @@
 // linked parts, the look-up index page's order and limits, and packing pages into manuals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "import/draft.h"
 #include "import/index_page.h"
-#include "import/man.h"
+#include "import/man_pack.h"
+#include "import/man_page.h"
 #include "import/text.h"
 #include "ox/writer.h"
 
@@ -31,6 +34,8 @@ TEST(ImportText, EveryCharacterTakesOneCellAndReplacementsAreCounted) {
         {"a\u00adb\u200bc", "abc", 0, 0, 2},
         {"\u4e2d", "?", 0, 1, 0},
         {"a\u00a0b", "a b", 1, 0, 0},
+        // Bullets, arrows, bracket pieces and texinfo's output mark.
+        {"\u25cb \u21bb \u23aa \u22a3 \u21a6 \u2192", "o @ \xB3 \xB4 \x1A \x1A", 6, 0, 0},
     };
     for (const Case& c : cases) {
         Tally t;
@@ -143,9 +148,27 @@ TEST(ImportIndex, AFullIndexKeepsTheMustHaveEntriesAndCountsTheRest) {
     EXPECT_LE(page.lines.size(), size_t(ox::kMaxLinkLine));
 }
 
-ManInput fake_page(const std::string& name, size_t lines) {
+// The frame shows the title: the running header and footer go, also when the page begins with a
+// blank line (the header was kept, overstruck where it was too long), and a NAME heading written
+// "Name" still gives the names and the description.
+TEST(ImportManPage, HeaderFooterAndTheNameSection) {
+    const std::string formatted =
+        "\nT\bTO\bOO\bOL\bL(1)   General Commands   T\bTO\bOO\bOL\bL(1)\n\n"
+        "N\bNa\bam\bme\be\n       tool, tools - do a thing\n\n"
+        "D\bDE\bES\bSC\bCR\bRI\bIP\bPT\bTI\bIO\bON\bN\n       It works; see other(1).\n\n"
+        "fixture 1.0           2026-01-01           TOOL(1)\n\n";
+    const ConvertedPage p = convert_man_page("tool(1)", "tool", formatted);
+    ASSERT_FALSE(p.doc.lines.empty());
+    EXPECT_EQ(p.doc.lines.front().text, "Name");
+    EXPECT_EQ(p.doc.lines.back().text, "       It works; see other(1).");
+    EXPECT_EQ(p.names, (std::vector<std::string>{"tool", "tools"}));
+    EXPECT_EQ(p.description, "do a thing");
+    EXPECT_EQ(p.references, 1u);
+}
+
+ManInput fake_page(const std::string& name, size_t lines, const std::string& section = "1", const std::string& ext = "") {
     ManInput in;
-    in.page = {name, "1", "1", "/nowhere/" + name + ".1", {}};
+    in.page = {name, section, ext.empty() ? section : ext, "/nowhere/" + name + "." + section, {}};
     in.converted.doc.key = in.page.key();
     in.converted.doc.title = in.page.key();
     for (size_t i = 0; i < lines; ++i) in.converted.doc.lines.push_back({"       text of " + name, {}, {}});
@@ -154,45 +177,120 @@ ManInput fake_page(const std::string& name, size_t lines) {
     return in;
 }
 
+// A line with a reference that is a link by its text, as convert_man_page finds them.
+Line reference_line(const std::string& before, const std::string& reference) {
+    return {before + reference, {}, {{before.size(), reference.size(), reference}}};
+}
+
+std::vector<OutputManual> pack(std::vector<ManInput> pages, const PackLimits& limits = {}) {
+    Tally t;
+    PackCounts counts;
+    return pack_man_pages(std::move(pages), limits, t, counts);
+}
+
+const ox::Page* page_titled(const ox::Manual& m, const std::string& title) {
+    for (const ox::Page& p : m.topics)
+        if (p.title.rfind(title, 0) == 0) return &p;
+    return nullptr;
+}
+
 TEST(ImportPack, ASectionTooLargeForOneManualIsSplitByNameIntoManualsThatRead) {
     std::vector<ManInput> pages;
     for (char c = 'a'; c <= 'z'; ++c)
         for (int i = 0; i < 5; ++i) pages.push_back(fake_page(std::string(1, c) + "cmd" + std::to_string(i), 5));
+    const size_t count = pages.size();
     PackLimits limits;
     limits.max_topics = 48 + 30;  // room for 30 pages a manual beside the reserved topics
-    Tally t;
-    size_t links = 0;
-    std::vector<OutputManual> manuals = pack_man_pages(pages, limits, t, links);
+    std::vector<OutputManual> manuals = pack(std::move(pages), limits);
     ASSERT_EQ(manuals.size(), 5u);  // 130 pages, 30 a manual
-    const char* names[] = {"Manual pages 1 (a-f)", "Manual pages 1 (g-l)", "Manual pages 1 (m-r)",
-                           "Manual pages 1 (s-x)", "Manual pages 1 (y-z)"};
+    const char* names[] = {"Commands a-f", "Commands g-l", "Commands m-r", "Commands s-x", "Commands y-z"};
     for (size_t i = 0; i < 5; ++i) EXPECT_EQ(manuals[i].manual.name, names[i]);
     std::set<std::string> stems;
     size_t page_topics = 0;
     for (const OutputManual& m : manuals) {
         stems.insert(m.file_stem);
-        page_topics += m.manual.topics.size() - 4;  // title, index, menu, the section page
+        page_topics += m.manual.topics.size() - 4;  // title, index, menu, the list of pages
         std::vector<ox::Diagnostic> diagnostics;
         EXPECT_FALSE(ox::write_database(m.manual, diagnostics).empty()) << m.manual.name;
     }
     EXPECT_EQ(stems, (std::set<std::string>{"MAN01", "MAN02", "MAN03", "MAN04", "MAN05"}));
-    EXPECT_EQ(page_topics, pages.size());  // every page in exactly one manual
+    EXPECT_EQ(page_topics, count);  // every page in exactly one manual
+}
 
-    // Long names that share a head: each end as long as it must be, the shared head written once.
-    std::vector<ManInput> sub;
+TEST(ImportPack, ALargeFamilyHasManualsOfItsOwnAndTheOrdinaryCommandsStayTogether) {
+    std::vector<ManInput> pages;
+    pages.push_back(fake_page("apt", 3));
     for (const char* group : {"access", "compute", "network"})
-        for (int i = 0; i < 30; ++i) sub.push_back(fake_page(std::string("gcloud_alpha_") + group + "_" + char('a' + i % 26) + std::to_string(i), 5));
-    manuals = pack_man_pages(sub, limits, t, links);
-    ASSERT_EQ(manuals.size(), 3u);
-    EXPECT_EQ(manuals[0].manual.name, "Manual pages 1 (gcloud_alpha_a)");
-    EXPECT_EQ(manuals[1].manual.name, "Manual pages 1 (gcloud_alpha_c)");
-    EXPECT_EQ(manuals[2].manual.name, "Manual pages 1 (gcloud_alpha_n)");
-    // Cuts inside a run of alike names: the second end without the shared head.
-    sub.erase(sub.begin(), sub.begin() + 15);
-    manuals = pack_man_pages(sub, limits, t, links);
-    ASSERT_EQ(manuals.size(), 3u);
-    EXPECT_EQ(manuals[0].manual.name, "Manual pages 1 (gcloud_alpha-compute_o)");
-    EXPECT_EQ(manuals[1].manual.name, "Manual pages 1 (gcloud_alpha-network_o)");
+        for (int i = 0; i < 30; ++i)
+            pages.push_back(fake_page(std::string("gcloud_alpha_") + group + "_" + char('a' + i % 26) + std::to_string(i), 3));
+    pages.push_back(fake_page("ls", 3));
+    pages.push_back(fake_page("zstd", 3));
+    std::sort(pages.begin(), pages.end(), [](const ManInput& a, const ManInput& b) { return a.page.name < b.page.name; });
+    PackLimits limits;
+    limits.max_topics = 48 + 30;
+    limits.family_pages = 20;
+    std::vector<OutputManual> manuals = pack(std::move(pages), limits);
+    ASSERT_EQ(manuals.size(), 4u);
+    EXPECT_EQ(manuals[0].manual.name, "Commands");  // apt, ls and zstd
+    EXPECT_NE(page_titled(manuals[0].manual, "zstd(1)"), nullptr);
+    std::set<std::string> names;
+    for (size_t i = 1; i < 4; ++i) {
+        const std::string& n = manuals[i].manual.name;
+        EXPECT_EQ(n.rfind("gcloud commands alpha", 0), 0u) << n;
+        EXPECT_NE(n.find(" to alpha_"), std::string::npos) << n;  // both ends, readable
+        EXPECT_LE(n.size(), 39u) << n;
+        names.insert(n);
+    }
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_EQ(range_name("Commands", "g", "l"), "Commands g-l");
+    EXPECT_EQ(range_name("gcloud commands", "alpha_access_d29_long_name", "alpha_compute_x"),
+              "gcloud commands alpha_acce to alpha_com");
+}
+
+TEST(ImportPack, ReferencesIntoAnotherManualAreLinksToJumpTopics) {
+    std::vector<ManInput> pages;
+    ManInput tar = fake_page("tar", 2);
+    tar.converted.doc.lines.push_back(reference_line("See ", "gzip(8)"));
+    tar.converted.doc.lines.push_back(reference_line("and ", "openssl(1)"));  // openssl(1ssl)
+    tar.converted.doc.lines.push_back(reference_line("not ", "nothere(1)"));
+    pages.push_back(fake_page("openssl", 2, "1", "1ssl"));
+    pages.push_back(std::move(tar));
+    pages.push_back(fake_page("gzip", 2, "8"));
+    std::vector<OutputManual> manuals = pack(std::move(pages));
+    ASSERT_EQ(manuals.size(), 2u);
+    const ox::Manual& commands = manuals[0].manual;
+    EXPECT_EQ(commands.name, "Commands");
+    EXPECT_EQ(manuals[1].manual.name, "Administration");
+    const ox::Page* page = page_titled(commands, "tar(1)");
+    ASSERT_NE(page, nullptr);
+    std::map<std::string, int> links;
+    for (const ox::Link& l : page->links) links[page->lines.at(l.line).substr(l.column, l.width + 1)] = l.target;
+    ASSERT_EQ(links.size(), 2u);
+    EXPECT_EQ(commands.topics.at(size_t(links["openssl(1)"])).title.rfind("openssl(1ssl)", 0), 0u);
+    const ox::Page& jump = commands.topics.at(size_t(links["gzip(8)"]));
+    ASSERT_EQ(jump.lines.size(), 1u);
+    EXPECT_EQ(jump.lines[0], " gzip(8) is in the manual 'Administration'.");
+    EXPECT_TRUE(jump.links.empty());
+}
+
+TEST(ImportPack, ALinkOrSoNameComesBeforeAnotherPagesNameLine) {
+    std::vector<ManInput> pages;
+    ManInput mailcap = fake_page("run-mailcap", 2);
+    mailcap.converted.names = {"run-mailcap", "view", "see"};
+    ManInput vim = fake_page("vim", 2);
+    vim.page.aliases = {"view(1)"};
+    pages.push_back(std::move(mailcap));
+    pages.push_back(std::move(vim));
+    std::vector<OutputManual> manuals = pack(std::move(pages));
+    ASSERT_EQ(manuals.size(), 1u);
+    const ox::Manual& m = manuals[0].manual;
+    std::map<std::string, std::string> entries;  // index entry -> title of its topic
+    const ox::Page& index = m.topics.at(1);
+    for (const ox::Link& l : index.links)
+        entries[index.lines.at(l.line).substr(l.column, l.width + 1)] = m.topics.at(size_t(l.target)).title;
+    EXPECT_EQ(entries["view(1)"].rfind("vim(1)", 0), 0u) << entries["view(1)"];
+    EXPECT_EQ(entries["see(1)"].rfind("run-mailcap(1)", 0), 0u);
+    EXPECT_EQ(entries["vim(1)"].rfind("vim(1)", 0), 0u);
 }
 
 }  // namespace

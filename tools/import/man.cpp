@@ -1,335 +1,65 @@
-// Packing converted man pages into manuals, and the man command itself.
+// The man command: what to convert, formatting on every core with the cache, and the summary.
 #include "import/man.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
-#include "ox/writer.h"
-
-#include "import/index_page.h"
+#include "import/man_cache.h"
+#include "import/man_pack.h"
 #include "import/progress.h"
-#include "import/source_file.h"
 #include "import/summary.h"
 
 namespace oximport {
 
 namespace {
 
-constexpr size_t kReservedTopics = 48;     // title, index, menu and the section pages' parts
-constexpr size_t kIndexEntryCost = 8;      // a link record, the blanks between names, a line end
-constexpr size_t kMaxIndexRows = 990;      // index rows a manual may fill (links stand on rows 0-1023)
-constexpr size_t kMaxRangePrefix = 24;     // letters of a page name in a manual's name
-constexpr size_t kMenuNameCells = 39;      // what the Manual Selection Menu shows of a name
-constexpr size_t kListNameColumn = 1;
-constexpr size_t kListDescriptionColumn = 24;
+namespace fs = std::filesystem;
+
 constexpr size_t kMaxListedFailures = 10;
-constexpr size_t kMenuCountColumn = 52;  // where the Main Menu's page counts stand, after the section
+// Changes with anything that changes what a run writes from the same pages.
+constexpr const char* kConversionVersion = "oximport man 3";
 
-const char* section_title(const std::string& s) {
-    static const std::map<std::string, const char*> titles = {
-        {"1", "User commands"},     {"2", "System calls"}, {"3", "Library functions"},
-        {"4", "Special files"},     {"5", "File formats"}, {"6", "Games"},
-        {"7", "Miscellaneous"},     {"8", "System administration"}, {"9", "Kernel routines"},
-        {"n", "New commands"},      {"l", "Local commands"}};
-    auto it = titles.find(s);
-    return it == titles.end() ? "Other pages" : it->second;
+// What this run converts: what it asks for, and what earlier runs asked for unless told to replace.
+void merge_arguments(const std::vector<std::string>& args, const ManCache& cache, bool replace, bool& all,
+                     std::vector<std::string>& merged) {
+    all = args.empty();
+    merged = args;
+    if (replace || (cache.arguments.empty() && !cache.all_sections)) return;
+    if (cache.all_sections) all = true;
+    for (const std::string& a : cache.arguments)
+        if (std::find(merged.begin(), merged.end(), a) == merged.end()) merged.push_back(a);
+    if (all) merged.clear();
 }
 
-size_t differing_prefix(const std::string& a, const std::string& b) {
-    size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n]) ++n;
-    return std::min({n + 1, a.size(), kMaxRangePrefix});
-}
-
-struct Group {
-    size_t first = 0, last = 0;  // pages[first..last)
-};
-
-std::string name_cost_key(const std::string& alias) { return alias.substr(0, alias.rfind('(')); }
-
-// What a name may take once compressed: a run of letters and digits of four or more, a likely
-// dictionary word, two bytes; everything else a byte. An estimate that can be too low: the writer
-// has the last word (pack_man_pages).
-size_t compressed_estimate(const std::string& s) {
-    constexpr size_t kWordRun = 4, kWordCode = 2;
-    size_t bytes = 0, run = 0;
-    for (char c : s + " ") {
-        if (std::isalnum(static_cast<unsigned char>(c))) {
-            ++run;
-            continue;
-        }
-        bytes += run >= kWordRun ? kWordCode : run;
-        run = 0;
-        ++bytes;
+// Whether the manuals the cache lists are in dir as they were written.
+bool outputs_unchanged(const std::string& dir, const ManCache& cache) {
+    if (cache.outputs.empty()) return false;
+    for (const auto& [file, size] : cache.outputs) {
+        std::error_code ec;
+        const fs::path p = fs::path(dir) / file;
+        if (!fs::is_regular_file(fs::symlink_status(p, ec)) || fs::file_size(p, ec) != size || ec) return false;
     }
-    return bytes - 1;
-}
-
-// What a page's names add to the index page: raw bytes (compression only makes them fewer) and cells.
-void names_cost(const ManInput& in, size_t& bytes, size_t& cells) {
-    bytes = cells = 0;
-    auto add = [&](const std::string& n) {
-        const size_t length = std::min(n.size(), kLookupChars);
-        bytes += compressed_estimate(n.substr(0, length)) + kIndexEntryCost;
-        cells += index_grid_cells(length);
-    };
-    for (const std::string& n : in.converted.names) add(n);
-    for (const std::string& a : in.page.aliases) add(name_cost_key(a));
-}
-
-// The label of a section's pages in a manual: "" when the manual has them all, else "(a-f)", with
-// each end as long as it must be to tell it from the page on the other side of the cut. When both
-// ends share a head, the second leaves it out: "(gcloud_alpha_access-compute_i)"; when they are the
-// same, it stands once: "(gcloud_alpha_n)".
-std::string range_label(const std::vector<ManInput>& pages, size_t first, size_t last, size_t max_length) {
-    const std::string& section = pages[first].page.section;
-    const bool whole_start = first == 0 || pages[first - 1].page.section != section;
-    const bool whole_end = last == pages.size() || pages[last].page.section != section;
-    if (whole_start && whole_end) return "";
-    const std::string& a = pages[first].page.name;
-    const std::string& z = pages[last - 1].page.name;
-    std::string from = whole_start ? a.substr(0, 1) : a.substr(0, differing_prefix(a, pages[first - 1].page.name));
-    std::string to = whole_end ? z.substr(0, 1) : z.substr(0, differing_prefix(z, pages[last].page.name));
-    // Ends that cannot be told apart are made equally long; ends that are then equal are one.
-    if (from.compare(0, to.size(), to) == 0 || to.compare(0, from.size(), from) == 0) {
-        const size_t n = std::max(from.size(), to.size());
-        from = a.substr(0, n);
-        to = z.substr(0, n);
-        if (from == to) return "(" + from + ")";
-    }
-    size_t head = 0;
-    while (head < from.size() && head < to.size() && from[head] == to[head]) ++head;
-    while (head > 0 && to[head - 1] != '_' && to[head - 1] != '-' && to[head - 1] != '.') --head;
-    if (head > 0 && head < to.size()) to = to.substr(head);
-    // Within max_length the two ends share what there is room for.
-    constexpr size_t kMarks = 3;  // "(", "-" and ")"
-    if (from.size() + to.size() + kMarks > max_length && max_length > kMarks + 2) {
-        const size_t room = max_length - kMarks;
-        const size_t keep_from = std::max(room - std::min(to.size(), room / 2), room / 2);
-        from = from.substr(0, keep_from);
-        to = to.substr(0, room - from.size());
-    }
-    return "(" + from + "-" + to + ")";
-}
-
-Line link_text_line(size_t column, const std::string& text, const std::string& key, const std::string& after = "") {
-    Line l;
-    l.text = std::string(column, ' ') + text + after;
-    l.links.push_back({column, text.size(), key});
-    return l;
-}
-
-// One manual from pages[g.first..g.last).
-OutputManual build_manual(const std::vector<ManInput>& pages, const Group& g, const std::string& name,
-                          const std::string& stem, Tally& tally, size_t& links_made) {
-    Draft draft;
-    draft.add_topic(name, {});
-    draft.add_topic("Index", {});
-    draft.add_topic("Main Menu", {});
-
-    // The sections of this manual and their page lists.
-    struct SectionRun {
-        std::string section, label;
-        size_t first, last;
-    };
-    std::vector<SectionRun> runs;
-    for (size_t i = g.first; i < g.last; ++i)
-        if (runs.empty() || runs.back().section != pages[i].page.section)
-            runs.push_back({pages[i].page.section, "", i, i + 1});
-        else
-            runs.back().last = i + 1;
-    for (SectionRun& r : runs) {
-        r.label = range_label(pages, r.first, r.last, ox::kMaxTitle);
-        Document list;
-        list.key = "\x02section " + r.section;
-        list.title = "Section " + r.section + ": " + section_title(r.section) + (r.label.empty() ? "" : " " + r.label);
-        for (size_t i = r.first; i < r.last; ++i) {
-            const ManInput& in = pages[i];
-            const std::string ref = in.page.key().substr(0, ox::kMaxTextLine - kListNameColumn - 1);
-            const size_t col = std::max(kListDescriptionColumn, kListNameColumn + ref.size() + 2);
-            std::string desc = in.converted.description;
-            std::string after;
-            if (col < ox::kMaxTextLine && !desc.empty()) {
-                after = std::string(col - kListNameColumn - ref.size(), ' ') + desc;
-                if (kListNameColumn + ref.size() + after.size() > ox::kMaxTextLine)
-                    after = after.substr(0, ox::kMaxTextLine - kListNameColumn - ref.size() - 3) + "...";
-            }
-            list.lines.push_back(link_text_line(kListNameColumn, ref, in.page.key(), after));
-        }
-        draft.add_document(list);
-    }
-
-    // The pages, then every other name they answer to.
-    // Every page's own key first, so that another page's NAME line cannot take it.
-    std::vector<IndexEntry> entries;
-    std::vector<int> first_topic;
-    for (size_t i = g.first; i < g.last; ++i) first_topic.push_back(draft.add_document(pages[i].converted.doc));
-    for (size_t i = g.first; i < g.last; ++i) {
-        const ManInput& in = pages[i];
-        const int topic = first_topic[i - g.first];
-        for (const std::string& a : in.page.aliases) {
-            draft.add_alias(a, topic);
-            entries.push_back({name_cost_key(a), in.page.key(), 1});
-        }
-        // A page's own name (names[0]) wins over the same name on another page's NAME line.
-        for (size_t k = 0; k < in.converted.names.size(); ++k) {
-            const std::string& n = in.converted.names[k];
-            draft.add_alias(n + "(" + in.page.ext + ")", topic);
-            entries.push_back({n, in.page.key(), k == 0 ? 0 : 1});
-        }
-    }
-    for (size_t i = g.first; i < g.last; ++i)
-        for (const Line& l : pages[i].converted.doc.lines)
-            for (const PendingLink& k : l.links)
-                if (draft.has_key(k.key)) ++links_made;
-
-    // Names cut to what a look-up reads: the packing below kept the page within its record.
-    IndexPage index =
-        build_index_page(entries, [&](const std::string& k) { return draft.has_key(k); }, 1u << 30, kLookupChars);
-    tally.index_overflow += index.left_out;
-    tally.index_shared += index.shared;
-    draft.set_lines(1, std::move(index.lines));
-
-    std::vector<Line> menu;
-    menu.push_back({" Manual pages converted from this machine's documentation.", {}, {}});
-    menu.push_back({});
-    menu.push_back({" Sections in this manual:", {}, {}});
-    menu.push_back({});
-    std::vector<std::string> about;
-    for (const SectionRun& r : runs) {
-        const std::string text = "Section " + r.section + ": " + section_title(r.section) + (r.label.empty() ? "" : " " + r.label);
-        const size_t n = r.last - r.first;
-        menu.push_back(link_text_line(3, text, "\x02section " + r.section,
-                                      std::string(text.size() < kMenuCountColumn ? kMenuCountColumn - text.size() : 2, ' ') + std::to_string(n) +
-                                          (n == 1 ? " page" : " pages")));
-        about.push_back(text + ": " + std::to_string(n) + (n == 1 ? " page" : " pages"));
-    }
-    menu.push_back({});
-    menu.push_back(link_text_line(3, "Index of names", "\x02index"));
-    menu.push_back({});
-    menu.push_back({" The other manuals of the conversion are in the Manual Selection Menu (F6).", {}, {}});
-    draft.add_alias("\x02index", 1);
-    draft.set_lines(2, std::move(menu));
-
-    std::vector<std::string> title_lines{"Converted from the man pages on this machine", "by oximport on " + today() + ".", ""};
-    title_lines.insert(title_lines.end(), about.begin(), about.end());
-    draft.set_lines(0, title_page(name, title_lines, tally));
-    OutputManual om;
-    om.file_stem = stem;
-    om.manual = draft.finish(name, leading_text("manual pages", {name}), tally);
-    return om;
+    return true;
 }
 
 }  // namespace
 
-std::vector<OutputManual> pack_man_pages(const std::vector<ManInput>& pages, const PackLimits& limits, Tally& tally,
-                                         size_t& links_made) {
-    // First plan: fill each manual up to the limits by estimate.
-    std::vector<Group> groups;
-    size_t topics = 0, index = 0, cells = 0;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        const size_t parts = split_starts(pages[i].converted.doc).size();
-        size_t bytes = 0, page_cells = 0;
-        names_cost(pages[i], bytes, page_cells);
-        if (groups.empty() || topics + parts + kReservedTopics > limits.max_topics || index + bytes > limits.index_bytes ||
-            (cells + page_cells) / kIndexGridColumns > kMaxIndexRows) {
-            groups.push_back({i, i});
-            topics = index = cells = 0;
-        }
-        groups.back().last = i + 1;
-        topics += parts;
-        index += bytes;
-        cells += page_cells;
-    }
-
-    // Then build and encode every manual; one the writer refuses (its index page compressed less
-    // than estimated) is split in two and both halves built again, until all are written.
-    struct Built {
-        OutputManual manual;
-        Tally tally;
-        size_t links = 0;
-        std::string errors;
-    };
-    std::map<std::pair<size_t, size_t>, Built> built;
-    auto name_of = [&](const Group& g) {
-        std::string name = "Manual pages ";
-        for (size_t i = g.first; i < g.last;) {
-            size_t j = i;
-            while (j < g.last && pages[j].page.section == pages[i].page.section) ++j;
-            if (i != g.first) name += ", ";
-            const size_t used = name.size() + pages[i].page.section.size() + 1;
-            const std::string label = range_label(pages, i, j, used < kMenuNameCells ? kMenuNameCells - used : 0);
-            name += pages[i].page.section + (label.empty() ? "" : " " + label);
-            i = j;
-        }
-        return name.substr(0, ox::kMaxNameLength);
-    };
-    while (true) {
-        std::vector<std::thread> threads;
-        std::vector<std::pair<size_t, size_t>> fresh;
-        for (const Group& g : groups)
-            if (!built.count({g.first, g.last})) {
-                fresh.push_back({g.first, g.last});
-                built[{g.first, g.last}];
-            }
-        for (const auto& key : fresh)
-            threads.emplace_back([&, key] {
-                Built& b = built.at(key);
-                b.manual = build_manual(pages, {key.first, key.second}, name_of({key.first, key.second}), "", b.tally, b.links);
-                std::vector<ox::Diagnostic> diagnostics;
-                b.manual.bytes = ox::write_database(b.manual.manual, diagnostics);
-                for (const ox::Diagnostic& d : diagnostics)
-                    if (!d.warning) b.errors += "\n  " + d.message;
-            });
-        for (std::thread& t : threads) t.join();
-        std::vector<Group> next;
-        bool split = false;
-        for (const Group& g : groups) {
-            const Built& b = built.at({g.first, g.last});
-            if (b.manual.bytes.empty() && g.last - g.first > 1) {
-                const size_t middle = g.first + (g.last - g.first) / 2;
-                next.push_back({g.first, middle});
-                next.push_back({middle, g.last});
-                split = true;
-            } else {
-                next.push_back(g);
-            }
-        }
-        groups = std::move(next);
-        if (!split) break;
-    }
-
-    std::vector<OutputManual> out;
-    std::map<std::string, int> used_names;
-    for (size_t k = 0; k < groups.size(); ++k) {
-        Built& b = built.at({groups[k].first, groups[k].last});
-        tally.add(b.tally);
-        links_made += b.links;
-        OutputManual m = std::move(b.manual);
-        if (int n = ++used_names[m.manual.name]; n > 1) {
-            // The viewer lists one manual of each name: a name cut to fit gets a number, and the
-            // manual is built and encoded again under it.
-            const std::string name = m.manual.name.substr(0, ox::kMaxNameLength - 4) + " #" + std::to_string(n);
-            Tally ignored;
-            size_t ignored_links = 0;
-            m = build_manual(pages, groups[k], name, "", ignored, ignored_links);
-        }
-        char stem[32];
-        std::snprintf(stem, sizeof stem, "MAN%02zu", k + 1);
-        m.file_stem = stem;
-        out.push_back(std::move(m));
-    }
-    return out;
-}
-
-int run_man(const std::vector<std::string>& args, const std::string& dir, unsigned jobs, bool quiet) {
+int run_man(const std::vector<std::string>& args, const std::string& dir, const ManOptions& options) {
     const auto started = std::chrono::steady_clock::now();
+    ManCache cache = read_man_cache(dir);
+    bool all = false;
+    std::vector<std::string> wanted;
+    merge_arguments(args, cache, options.replace, all, wanted);
     std::vector<std::string> sections, names;
-    for (const std::string& a : args) (is_section_argument(a) ? sections : names).push_back(a);
+    for (const std::string& a : wanted) (is_section_argument(a) ? sections : names).push_back(a);
+    if (!all && sections.empty() && names.empty()) all = true;
+
     const std::vector<std::string> dirs = man_directories();
     Discovery found = find_pages(dirs, sections, names);
     for (const std::string& n : found.not_found) std::fprintf(stderr, "oximport: no man page %s\n", n.c_str());
@@ -340,34 +70,72 @@ int run_man(const std::vector<std::string>& args, const std::string& dir, unsign
         return 1;
     }
 
-    // Format and convert on every core.
+    // The signature of everything the manuals are made from.
+    uint64_t signature = 14695981039346656037ull;
+    hash_text(signature, kConversionVersion);
+    hash_text(signature, options.formatter == Formatter::direct ? "direct" : "man");
+    for (const std::string& a : wanted) hash_text(signature, a);
+    std::vector<std::pair<uint64_t, int64_t>> stamps(found.pages.size());
+    for (size_t i = 0; i < found.pages.size(); ++i) {
+        const ManPage& p = found.pages[i];
+        file_stamp(p.path, stamps[i].first, stamps[i].second);
+        hash_text(signature, p.key() + "\t" + p.path + "\t" + std::to_string(stamps[i].first) + "\t" +
+                                 std::to_string(stamps[i].second));
+        for (const std::string& a : p.aliases) hash_text(signature, a);
+    }
+    if (signature == cache.signature && outputs_unchanged(dir, cache)) {
+        std::fprintf(stderr, "oximport: nothing changed since the last run: %zu man pages in %zu manuals in %s\n",
+                     found.pages.size(), cache.outputs.size(), dir.c_str());
+        return 0;
+    }
+
+    // Format what changed, on every core; take the rest from the cache.
     std::vector<ManInput> inputs(found.pages.size());
     std::vector<std::string> failures(found.pages.size());
+    std::vector<CachedPage> fresh(found.pages.size());
+    std::vector<size_t> to_format;
+    for (size_t i = 0; i < found.pages.size(); ++i) {
+        auto it = cache.pages.find(found.pages[i].path);
+        if (it != cache.pages.end() && it->second.size == stamps[i].first && it->second.mtime_ns == stamps[i].second)
+            fresh[i] = std::move(it->second);
+        else
+            to_format.push_back(i);
+    }
     std::atomic<size_t> next{0};
-    Progress progress("formatting man pages", found.pages.size(), quiet);
-    const unsigned workers = std::max(1u, std::min<unsigned>(jobs ? jobs : std::thread::hardware_concurrency(),
-                                                             unsigned(found.pages.size())));
+    Progress progress("formatting man pages", to_format.size(), options.quiet);
+    const unsigned workers = std::max(1u, std::min<unsigned>(options.jobs ? options.jobs : std::thread::hardware_concurrency(),
+                                                             unsigned(std::max<size_t>(to_format.size(), 1))));
+    auto convert = [&](size_t i) {
+        const ManPage& p = found.pages[i];
+        if (!fresh[i].ok) {
+            failures[i] = fresh[i].text;
+            return;
+        }
+        inputs[i].page = p;
+        inputs[i].converted = convert_man_page(p.key(), p.name, fresh[i].text);
+        inputs[i].converted.doc.title =
+            to_cp437(p.key(), inputs[i].converted.tally) +
+            (inputs[i].converted.description.empty() ? "" : " - " + inputs[i].converted.description);
+    };
+    std::atomic<size_t> next_convert{0};
     std::vector<std::thread> pool;
     for (unsigned w = 0; w < workers; ++w)
         pool.emplace_back([&] {
-            for (size_t i; (i = next++) < found.pages.size();) {
-                const ManPage& p = found.pages[i];
-                Formatted f = format_page(p.path);
-                if (f.ok) {
-                    inputs[i].page = p;
-                    inputs[i].converted = convert_man_page(p.key(), p.name, f.text);
-                    inputs[i].converted.doc.title = to_cp437(p.key(), inputs[i].converted.tally) +
-                                                    (inputs[i].converted.description.empty()
-                                                         ? ""
-                                                         : " - " + inputs[i].converted.description);
-                } else {
-                    failures[i] = f.error;
-                }
+            for (size_t k; (k = next++) < to_format.size();) {
+                const size_t i = to_format[k];
+                Formatted f = format_page(found.pages[i].path, options.formatter, options.limits);
+                fresh[i] = {stamps[i].first, stamps[i].second, f.ok, f.ok ? std::move(f.text) : f.error};
                 progress.step();
             }
         });
     for (std::thread& t : pool) t.join();
     progress.finish();
+    pool.clear();
+    for (unsigned w = 0; w < std::max(1u, std::thread::hardware_concurrency()); ++w)
+        pool.emplace_back([&] {
+            for (size_t i; (i = next_convert++) < found.pages.size();) convert(i);
+        });
+    for (std::thread& t : pool) t.join();
     const double format_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::vector<ManInput> converted;
@@ -378,7 +146,7 @@ int run_man(const std::vector<std::string>& args, const std::string& dir, unsign
     for (size_t i = 0; i < inputs.size(); ++i) {
         if (!failures[i].empty()) {
             ++failure_reasons[failures[i]];
-            failed_names.push_back(found.pages[i].key());
+            failed_names.push_back(found.pages[i].key() + ": " + failures[i]);
             continue;
         }
         tally.add(inputs[i].converted.tally);
@@ -386,21 +154,48 @@ int run_man(const std::vector<std::string>& args, const std::string& dir, unsign
         for (const Line& l : inputs[i].converted.doc.lines) plain_bytes += l.text.size() + 1;
         converted.push_back(std::move(inputs[i]));
     }
+    for (const std::string& n : found.not_regular) {
+        ++failure_reasons["not a regular file (a FIFO, a device or a directory)"];
+        failed_names.push_back(n + ": not a regular file");
+    }
     if (converted.empty()) {
         std::fprintf(stderr, "oximport: no page could be formatted\n");
+        for (size_t k = 0; k < failed_names.size() && k < kMaxListedFailures; ++k)
+            std::fprintf(stderr, "    %s\n", failed_names[k].c_str());
         return 1;
     }
-    size_t links = 0;
-    std::vector<OutputManual> manuals = pack_man_pages(converted, PackLimits{}, tally, links);
+    const size_t converted_count = converted.size();
+    PackCounts counts;
+    std::vector<OutputManual> manuals = pack_man_pages(std::move(converted), PackLimits{}, tally, counts);
     size_t topics = 0;
     for (const OutputManual& m : manuals) topics += m.manual.topics.size();
     const size_t manual_count = manuals.size();
+    std::vector<std::string> manual_names;
+    for (const OutputManual& m : manuals) manual_names.push_back(m.manual.name);
     const WriteOutcome w = write_manuals(dir, "manual pages", std::move(manuals));
+
+    // What the next run starts from.
+    if (w.errors.empty()) {
+        ManCache next_cache;
+        next_cache.all_sections = all;
+        next_cache.arguments = wanted;
+        next_cache.signature = signature;
+        for (const std::string& path : w.written) {
+            std::error_code ec;
+            next_cache.outputs.push_back({fs::path(path).filename().string(), uint64_t(fs::file_size(path, ec))});
+        }
+        for (size_t i = 0; i < found.pages.size(); ++i) next_cache.pages.emplace(found.pages[i].path, std::move(fresh[i]));
+        if (!write_man_cache(dir, next_cache)) std::fprintf(stderr, "oximport: warning: the cache could not be written in %s\n", dir.c_str());
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     std::fprintf(stderr, "oximport: %zu man pages converted (%zu other names by links and .so pages), %zu topics in %zu manual%s\n",
-                 converted.size(), found.aliases, topics, manual_count, manual_count == 1 ? "" : "s");
-    std::fprintf(stderr, "  %zu references, %zu of them links to pages in the same manual\n", references, links);
+                 converted_count, found.aliases, topics, manual_count,
+                 manual_count == 1 ? "" : "s");
+    std::fprintf(stderr, "  %zu pages formatted, %zu taken unchanged from the last run\n", to_format.size(),
+                 found.pages.size() - to_format.size());
+    std::fprintf(stderr, "  %zu references, %zu of them links within their manual, %zu links into another (%zu jump topics)\n",
+                 references, counts.links, counts.jump_links, counts.jump_topics);
     if (found.duplicates) std::fprintf(stderr, "  %zu pages skipped: the same page earlier on the manual path\n", found.duplicates);
     if (found.dangling) std::fprintf(stderr, "  %zu links or .so pages skipped: they name no readable page\n", found.dangling);
     for (const auto& [reason, n] : failure_reasons) std::fprintf(stderr, "  %zu pages skipped: %s\n", n, reason.c_str());
@@ -409,7 +204,8 @@ int run_man(const std::vector<std::string>& args, const std::string& dir, unsign
     if (failed_names.size() > kMaxListedFailures) std::fprintf(stderr, "    ...\n");
     print_tally_summary(tally);
     std::fprintf(stderr, "  %.1f s (%.0f pages a second formatting), %zu bytes of plain text in %zu bytes of manuals\n",
-                 seconds, double(found.pages.size()) / format_seconds, plain_bytes, w.bytes);
+                 seconds, double(to_format.size()) / std::max(format_seconds, 1e-3), plain_bytes, w.bytes);
+    for (const std::string& n : manual_names) std::fprintf(stderr, "  manual \"%s\"\n", n.c_str());
     if (manual_count > kManualListLimit)
         std::fprintf(stderr, "oximport: warning: the viewer lists at most %zu manuals; %zu were written\n",
                      kManualListLimit, manual_count);

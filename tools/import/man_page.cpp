@@ -71,11 +71,6 @@ Line to_line(const std::vector<Cell>& cells, Tally& tally) {
     return l;
 }
 
-bool is_heading(const Line& l) {
-    return !l.text.empty() && l.text[0] != ' ' &&
-           std::none_of(l.text.begin(), l.text.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
 std::string trim(const std::string& s) {
     const size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return "";
@@ -120,7 +115,10 @@ ConvertedPage convert_man_page(const std::string& key, const std::string& name, 
     }
     auto blank = [](const Line& l) { return l.text.empty(); };
     // The running header is the first line and the footer the last; the frame's title replaces both.
+    // Blank lines before the header (a page that begins with a blank line) and after the footer are
+    // not theirs.
     while (!lines.empty() && blank(lines.back())) lines.pop_back();
+    while (!lines.empty() && blank(lines.front())) lines.erase(lines.begin());
     if (lines.size() > 2) {
         lines.erase(lines.begin());
         lines.pop_back();
@@ -130,9 +128,10 @@ ConvertedPage convert_man_page(const std::string& key, const std::string& name, 
 
     // NAME: the names before the dash, the description after it.
     for (size_t k = 0; k < lines.size(); ++k) {
-        if (!is_heading(lines[k]) || trim(lines[k].text) != "NAME") continue;
+        // The heading as the page wrote it: ".SH NAME", and also ".SH Name".
+        if (lines[k].text.empty() || lines[k].text[0] == ' ' || ascii_upper(trim(lines[k].text)) != "NAME") continue;
         std::string text;
-        for (size_t m = k + 1; m < lines.size() && !blank(lines[m]) && !is_heading(lines[m]); ++m)
+        for (size_t m = k + 1; m < lines.size() && !blank(lines[m]) && lines[m].text[0] == ' '; ++m)
             text += (text.empty() ? "" : " ") + trim(lines[m].text);
         size_t dash = text.find(" - ");
         size_t skip = 3;

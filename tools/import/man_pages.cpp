@@ -1,10 +1,13 @@
 // Man page discovery and the man(1) child process.
 #include "import/man_pages.h"
 
+#include "import/source_file.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -168,6 +171,11 @@ Discovery find_pages(const std::vector<std::string>& dirs, const std::vector<std
                     ++d.dangling;
                     continue;
                 }
+                // A FIFO or device in the tree is never opened: reading it could wait for ever.
+                if (!regular_file(f.real)) {
+                    d.not_regular.push_back(f.page.key());
+                    continue;
+                }
                 if (const std::string so = so_target(f.real); !so.empty()) {
                     fs::path target = fs::path(root) / so;
                     std::error_code sec;
@@ -247,15 +255,11 @@ Discovery find_pages(const std::vector<std::string>& dirs, const std::vector<std
     return d;
 }
 
-Formatted format_page(const std::string& path) {
-    Formatted r;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) {
-        r.error = "no pipe";
-        return r;
-    }
-    // The environment man(1) sees: the caller's, with the width, the overstrike form and no pager.
-    std::vector<std::string> env_strings;
+namespace {
+
+// The environment a formatter sees: the caller's, with the width, the overstrike form and no pager.
+std::vector<std::string> formatter_environment() {
+    std::vector<std::string> env;
     auto overridden = [](const std::string& s) {
         for (const char* name : {"MANWIDTH=", "MAN_KEEP_FORMATTING=", "MANPAGER=", "PAGER=", "LC_ALL=", "MANOPT=",
                                  "GROFF_NO_SGR=", "MANROFFOPT="})
@@ -263,46 +267,98 @@ Formatted format_page(const std::string& path) {
         return false;
     };
     for (char** e = environ; *e; ++e)
-        if (!overridden(*e)) env_strings.emplace_back(*e);
+        if (!overridden(*e)) env.emplace_back(*e);
     for (const char* add : {"MANWIDTH=78", "MAN_KEEP_FORMATTING=1", "MANPAGER=cat", "PAGER=cat", "LC_ALL=C.UTF-8",
                             "GROFF_NO_SGR=1"})
-        env_strings.push_back(add);
-    std::vector<char*> envp;
-    for (std::string& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
+        env.push_back(add);
+    return env;
+}
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::string a0 = "man", a1 = "-l", a2 = "--", a3 = path;
-    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "man", &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        r.error = "man(1) could not be started";
+struct Programs {
+    std::string man, preconv, tbl, groff;
+};
+
+const Programs& programs() {
+    static const Programs p{find_program("man"), find_program("preconv"), find_program("tbl"), find_program("groff")};
+    return p;
+}
+
+// A compression zlib does not read; man(1) reads it.
+bool other_compression(const std::string& path) {
+    for (const char* c : {".bz2", ".xz", ".Z", ".lzma", ".zst"}) {
+        const size_t n = std::strlen(c);
+        if (path.size() > n && path.compare(path.size() - n, n, c) == 0) return true;
+    }
+    return false;
+}
+
+// Whether the direct pipeline formats this source as man(1) would: no preprocessor but tbl asked for
+// on its first line, and no .so request (which man(1) resolves from the manual tree's root).
+bool direct_pipeline_fits(const std::string& source) {
+    if (source.rfind("'\\\" ", 0) == 0) {
+        const size_t eol = source.find('\n');
+        for (size_t i = 4; i < eol && i < source.size(); ++i)
+            if (source[i] != 't' && source[i] != ' ') return false;
+    }
+    return source.rfind(".so ", 0) != 0 && source.find("\n.so ") == std::string::npos;
+}
+
+Formatted finish(ChildResult c) {
+    Formatted r;
+    if (!c.ok) {
+        r.error = c.error;
         return r;
     }
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) r.text.append(buffer, size_t(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        r.error = "man(1) failed";
-        if (r.text.empty()) return r;
-    }
-    if (r.text.find_first_not_of(" \n") == std::string::npos) {
+    if (c.output.find_first_not_of(" \n") == std::string::npos) {
         r.error = "formatted to nothing";
         return r;
     }
+    r.text = std::move(c.output);
     r.ok = true;
     return r;
+}
+
+}  // namespace
+
+bool regular_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+Formatted format_page(const std::string& path, Formatter formatter, const ChildLimits& limits) {
+    Formatted r;
+    // A FIFO or a device in the man tree would hold the converter: only regular files are read.
+    if (!regular_file(path)) {
+        r.error = "not a regular file";
+        return r;
+    }
+    const Programs& p = programs();
+    const std::vector<std::string> env = formatter_environment();
+    // A page zlib can read is read here first, so that a truncated one is refused, not half formatted.
+    SourceRead source;
+    const bool readable_here = !other_compression(path);
+    if (readable_here) {
+        source = read_source(path, kMaxPageSource);
+        if (!source.ok) {
+            r.error = source.error;
+            return r;
+        }
+    }
+    if (formatter == Formatter::direct && readable_here && !p.preconv.empty() && !p.tbl.empty() && !p.groff.empty()) {
+        if (direct_pipeline_fits(source.text)) {
+            // man(1)'s own pipeline for a page of 78 columns (76-character lines), in groff's default
+            // safer mode: requests that run commands or write files are refused.
+            return finish(run_pipeline({{p.preconv, "-e", "UTF-8"},
+                                        {p.tbl},
+                                        {p.groff, "-mandoc", "-Tutf8", "-rLL=76n", "-rLT=76n", "-P-c"}},
+                                       env, &source.text, limits));
+        }
+    }
+    if (p.man.empty()) {
+        r.error = "man(1) could not be started";
+        return r;
+    }
+    return finish(run_pipeline({{p.man, "-l", "--", path}}, env, nullptr, limits));
 }
 
 }  // namespace oximport

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "import/child_process.h"
+
 namespace oximport {
 
 struct ManPage {
@@ -28,6 +30,7 @@ struct Discovery {
     size_t aliases = 0;          // names that are links or .so pages to another page
     size_t dangling = 0;         // links or .so pages to nothing that could be read
     std::vector<std::string> not_found;  // PAGE arguments with no page
+    std::vector<std::string> not_regular;  // page names that are FIFOs, devices or directories, skipped
 };
 
 // The directories to search.
@@ -46,7 +49,21 @@ struct Formatted {
     std::string error;  // why it failed
 };
 
-// Formats one page file at 78 columns.
-Formatted format_page(const std::string& path);
+// How pages are formatted: by man(1) itself (inside its seccomp sandbox), or by the pipeline man(1)
+// runs (preconv, tbl, groff in its safer mode), started directly; a page the direct pipeline cannot
+// format as man(1) would (another compression, a preprocessor other than tbl, a .so request) goes
+// to man(1) either way.
+enum class Formatter { direct, man };
+
+// The largest page source read (decompressed): far beyond any real page.
+constexpr size_t kMaxPageSource = size_t(16) << 20;
+
+// Formats one page file at 78 columns, under the limits. Fails with the reason for a file that is
+// not a regular file, a damaged or truncated compressed file, and a formatter that fails or passes
+// a limit.
+Formatted format_page(const std::string& path, Formatter formatter = Formatter::direct, const ChildLimits& limits = {});
+
+// Whether path names a regular file (links followed).
+bool regular_file(const std::string& path);
 
 }  // namespace oximport

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,12 +86,36 @@ std::string converted_source(const std::vector<uint8_t>& head) {
     return end == std::string::npos ? "" : leading.substr(prefix.size(), end - prefix.size());
 }
 
-std::string default_manual_directory() {
+std::string default_library_directory() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg == '/') return std::string(xdg) + "/orvex/manuals";
+    if (xdg && *xdg == '/') return std::string(xdg) + "/orvex/library";
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/share/orvex/manuals";
+    return std::string(home && *home ? home : ".") + "/.local/share/orvex/library";
 }
+
+namespace {
+
+// Writes bytes into a new file of its own in dir, created exclusively (O_EXCL, never through a link
+// another user planted in a shared directory), and returns its path; "" on failure.
+std::string write_temporary(const std::string& dir, const std::string& file, const std::vector<uint8_t>& bytes) {
+    std::string name = (fs::path(dir) / ("." + file + ".XXXXXX")).string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) return "";
+    bool ok = ::fchmod(fd, 0644) == 0;
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) ok = false;
+        else done += size_t(n);
+    }
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        ::unlink(name.c_str());
+        return "";
+    }
+    return name;
+}
+
+}  // namespace
 
 WriteOutcome write_manuals(const std::string& dir, const std::string& source, std::vector<OutputManual> manuals) {
     WriteOutcome out;
@@ -107,7 +133,9 @@ WriteOutcome write_manuals(const std::string& dir, const std::string& source, st
         const std::string fname = entry.path().filename().string();
         std::string leading, name;
         ox::Setup setup;
-        if (entry.is_regular_file() && has_ox_extension(entry.path())) {
+        // A link is never taken for one of this converter's files: it is only a name in use.
+        std::error_code sec;
+        if (fs::is_regular_file(entry.symlink_status(sec)) && has_ox_extension(entry.path())) {
             const auto head = read_head(entry.path().string());
             if (converted_source(head) == source && parse_head(head, leading, name, setup)) {
                 ours.push_back({entry.path().string(), name, setup});
@@ -166,16 +194,10 @@ WriteOutcome write_manuals(const std::string& dir, const std::string& source, st
             }
         }
         const std::string path = (fs::path(dir) / file).string();
-        const std::string temp = path + ".new";
-        {
-            std::ofstream f(temp, std::ios::binary | std::ios::trunc);
-            f.write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
-            f.close();
-            if (!f) {
-                fs::remove(temp, ec);
-                out.errors.push_back("cannot write " + temp);
-                continue;
-            }
+        const std::string temp = write_temporary(dir, file, bytes);
+        if (temp.empty()) {
+            out.errors.push_back("cannot write a new file in " + dir + ": " + std::strerror(errno));
+            continue;
         }
         fs::rename(temp, path, ec);
         if (ec) {

@@ -3,7 +3,8 @@
 // Every manual a converter writes carries a mark in its leading text (the readable lines that TYPE
 // shows): "Converted by oximport from SOURCE.", where SOURCE says what the run converted ("manual
 // pages", "info manual coreutils"). A later run with the same SOURCE replaces exactly those files:
-// new files are written under temporary names and renamed into place, old ones of the same source that
+// new files are written under temporary names of their own (created exclusively in the directory,
+// so that a link planted there is never written through) and renamed into place, old ones of the same source that
 // the run did not rewrite are removed, and every other file is left alone; a file name that belongs to
 // another file is never reused. When a manual of the same name is rewritten, the setup record its user
 // saved (colours and options) is carried over into the new file.
@@ -36,8 +37,9 @@ struct WriteOutcome {
 // The leading text of a converted manual (at most 512 bytes; cut to fit).
 std::string leading_text(const std::string& source, const std::vector<std::string>& more_lines);
 
-// The user's manual directory: $XDG_DATA_HOME/orvex/manuals, or ~/.local/share/orvex/manuals.
-std::string default_manual_directory();
+// Where converted manuals go: the library directory $XDG_DATA_HOME/orvex/library, or
+// ~/.local/share/orvex/library, which orvex searches after the user's own manual directory.
+std::string default_library_directory();
 
 // Writes the manuals into dir (created when missing) as described above, and records them in the
 // directory's search index (index/update.h).

@@ -9,7 +9,7 @@
 namespace oximport {
 
 // The viewer's manual list holds this many manuals.
-constexpr size_t kManualListLimit = 16;
+constexpr size_t kManualListLimit = 64;
 
 // What had to be replaced, wrapped or left out; one line for each count that is not zero.
 void print_tally_summary(const Tally& t);

@@ -22,6 +22,11 @@ constexpr std::pair<char32_t, char> kStandIns[] = {
     {0x203A, '>'},  {0x00B8, ','},  {0x02DC, '~'},  {0x02C6, '^'},  {0x00AF, '-'},  {0x00A8, '"'},
     {0x00B9, '1'},  {0x00B3, '3'},  {0x2044, '/'},  {0x2215, '/'},  {0x00A4, '$'},  {0x20AC, 'E'},
     {0x2713, 'v'},  {0x2714, 'v'},  {0x2717, 'x'},  {0x2718, 'x'},  {0x25B2, '\x1E'}, {0x25BC, '\x1F'},
+    // Bullets, arrows and the pieces of tall brackets and of texinfo's output mark "-|".
+    {0x25CB, 'o'},  {0x21BB, '@'},  {0x21BA, '@'},  {0x21A6, '\x1A'}, {0x21A4, '\x1B'},
+    {0x23AA, '\xB3'}, {0x23A5, '\xB3'}, {0x23A2, '\xB3'}, {0x23AF, '\xC4'}, {0x22A3, '\xB4'}, {0x22A2, '\xC3'},
+    {0x23A7, '\xDA'}, {0x23A9, '\xC0'}, {0x23AB, '\xBF'}, {0x23AD, '\xD9'}, {0x23A8, '\xB4'}, {0x23AC, '\xC3'},
+    {0x2192, '\x1A'}, {0x2190, '\x1B'}, {0x21D4, '\x1D'}, {0x2194, '\x1D'},
 };
 
 // Latin letters U+00C0..U+017F without diacritics ('?' where code page 437 has the letter itself).

@@ -22,9 +22,18 @@ constexpr char kJumpMark[] = " is in the manual '";
 
 bool read_jump_topic(Engine& e, JumpTopic& out) {
     const PageState& p = e.g.viewer.page;
-    if (p.line_count != 1 || p.link_count != 0) return false;
-    char text[kLineBufferSize];
-    database::decode_page_line(e, database::line_at(e, 0), text);
+    if (p.line_count < 1 || p.line_count > 2 || p.link_count != 0) return false;
+    // A line too long for the window is written as two: the topic, then the rest.
+    char text[2 * kLineBufferSize];
+    const uint16_t second = uint16_t(database::line_at(e, 0) + database::decode_page_line(e, database::line_at(e, 0), text));
+    if (p.line_count == 2) {
+        char rest[kLineBufferSize];
+        database::decode_page_line(e, second, rest);
+        const char* r = rest;
+        while (*r == ' ') ++r;
+        std::strcat(text, " ");
+        std::strcat(text, r);
+    }
     const char* topic = text;
     while (*topic == ' ') ++topic;
     const char* mark = std::strstr(topic, kJumpMark);

@@ -1,7 +1,8 @@
 // Following a reference into another manual.
 //
 // A manual refers to a topic of another manual through a jump topic of its own: a page of one text
-// line and no links, "TOPIC is in the manual 'MANUAL'.", which any viewer shows as a readable line and
+// line and no links, "TOPIC is in the manual 'MANUAL'." (or of two, the topic on the first, when the
+// line would be longer than the window), which any viewer shows as a readable line and
 // which this viewer follows the way it follows a request block: the manual by its name, the topic by
 // its index entry (an exact entry before a prefix, as every look-up takes them). The manual may be the
 // open one. A jump topic reached by paging (+, - or F3) is shown as the page it is.
