@@ -53,8 +53,11 @@ int run_info(const std::vector<std::string>& files, const std::string& dir) {
         std::vector<oximport::OutputManual> out;
         out.push_back(std::move(r.manual));
         const oximport::WriteOutcome w = oximport::write_manuals(dir, "info manual " + r.document, std::move(out));
-        std::fprintf(stderr, "oximport: %s: %zu nodes, %zu topics, %zu index entries, %zu links (%zu references to other manuals left as text)\n",
-                     file.c_str(), r.nodes, topics, r.index_entries, r.references, r.outside_references);
+        std::fprintf(stderr,
+                     "oximport: %s: %zu nodes, %zu topics, %zu index entries, %zu links (%zu of them into other manuals; "
+                     "%zu references to manuals not found left as text)\n",
+                     file.c_str(), r.nodes, topics, r.index_entries, r.references, r.cross_manual_references,
+                     r.outside_references);
         oximport::print_tally_summary(r.tally);
         oximport::print_write_outcome(w);
         if (!w.errors.empty() || w.written.empty()) status = 1;

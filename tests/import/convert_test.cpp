@@ -364,7 +364,7 @@ TEST_F(Import, AnInfoManualBecomesAManualWithTopAsMainMenuAndItsIndexForLookUps)
     Result r = import("info '" + (dir / "info/tools.info.gz").string() + "' -o '" + out.string() + "'");
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("4 nodes"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("1 references to other manuals left as text"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 references to manuals not found left as text"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("characters without a stand-in"), std::string::npos) << r.out;
     const ox::Manual m = read_manual(out / "TOOLS.OX");
     EXPECT_EQ(m.name, "Garden Tools");
@@ -391,10 +391,81 @@ TEST_F(Import, AnInfoManualBecomesAManualWithTopAsMainMenuAndItsIndexForLookUps)
         for (const std::string& l : p.lines) EXPECT_LE(l.size(), 78u);
     EXPECT_NE(m.topics[hammer].lines.back().find("Tabbed-line ?"), std::string::npos) << m.topics[hammer].lines.back();
 
+    // The node's header is a first line of links: Next, Prev and Up, as info moves.
+    const ox::Page& hammer_page = m.topics[hammer];
+    EXPECT_EQ(hammer_page.lines.at(0), " Next: saw invocation   Prev: Top   Up: Top");
+    std::map<std::string, int> header;
+    for (const ox::Link& l : hammer_page.links)
+        if (l.line == 0) header[link_text(hammer_page, l)] = l.target;
+    EXPECT_EQ(header, (std::map<std::string, int>{{"saw invocation", saw}, {"Top", 2}}));
+    EXPECT_EQ(m.topics[2].lines.at(0), " Next: hammer invocation   Up: (dir)");  // (dir) is no manual
+
     // The engine itself opens it and a look-up from the command line finds the node.
     r = run("'" + build_dir() + "/orvex' --headless --drive M='" + out.string() + "' --env 'HELPPATH=M:\\' --screen - hammer");
     EXPECT_NE(r.out.find("hammer invocation"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Unable"), std::string::npos) << r.out;
+}
+
+// Two info manuals beside each other: a reference from one into the other is a link to a jump topic
+// that names the other manual and the node, and the engine follows it there and back.
+TEST_F(Import, InfoReferencesIntoAnotherManualAreJumpTopics) {
+    write_info(dir / "info");
+    const std::string sep = "\x1f\n";
+    write_file(dir / "info/other.info",
+               "This is other.info.\n" + sep + "File: other.info,  Node: Top,  Next: Nails,  Up: (dir)\n\n"
+               "Other Things\n************\n\n* Menu:\n\n* Nails::   About nails.\n\n" + sep +
+               "File: other.info,  Node: Nails,  Prev: Top,  Up: Top\n\nNails\n=====\n\nNails go with *note (tools)hammer invocation::.\n");
+    ASSERT_EQ(import("info '" + (dir / "info/other.info").string() + "' -o '" + out.string() + "'").status, 0);
+    Result r = import("info '" + (dir / "info/tools.info.gz").string() + "' -o '" + out.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("1 of them into other manuals"), std::string::npos) << r.out;
+    const ox::Manual other = read_manual(out / "OTHER.OX");
+    const int nails = topic_titled(other, "Nails");
+    ASSERT_GT(nails, 2);
+    int jump = -1;
+    for (const ox::Link& l : other.topics[nails].links)
+        if (link_text(other.topics[nails], l) == "(tools)hammer invocation") jump = l.target;
+    ASSERT_GT(jump, 2);
+    ASSERT_EQ(other.topics[jump].lines.size(), 1u);
+    EXPECT_EQ(other.topics[jump].lines[0], " hammer invocation is in the manual 'Garden Tools'.");
+
+    // In the viewer: Enter on the reference opens Garden Tools at the node; Esc comes back.
+    const std::string orvex = "'" + build_dir() + "/orvex' --headless --drive M='" + out.string() +
+                              "' --env 'HELPPATH=M:\\' --screen - ";
+    r = run(orvex + "--keys 'Down Down Down Enter' nails");
+    EXPECT_NE(r.out.find("Garden Tools"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("The hammer drives nails"), std::string::npos) << r.out;
+    r = run(orvex + "--keys 'Down Down Down Enter Esc' nails");
+    EXPECT_NE(r.out.find("Nails go with"), std::string::npos) << r.out;
+}
+
+// Indirect tables that name the main file, each other, a device or a path outside: refused or
+// passed over, never followed round or read without end.
+TEST_F(Import, HostileInfoIndirectTablesAreRefused) {
+    const std::string sep = "\x1f\n";
+    const std::string node = sep + "File: x.info,  Node: Top,  Up: (dir)\n\nX\n*\n\nA node.\n";
+    struct Case {
+        std::string table;
+        int status;
+        const char* says;
+    };
+    fs::create_directories(dir / "info");
+    fs::create_symlink("/dev/zero", dir / "info/zero.info");
+    write_file(dir / "info/b.info", "b\n" + sep + "Indirect:\nx.info: 10\n" + node);
+    const Case cases[] = {
+        {"x.info: 10\n", 0, "1 nodes"},           // itself: nothing more to read
+        {"b.info: 10\n", 0, "2 nodes"},           // b names x again: read once
+        {"zero.info: 10\n", 1, "not a regular file"},
+        {"/dev/zero: 10\n", 1, "not a file beside it"},
+        {"../x.info: 10\n", 1, "not a file beside it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        write_file(dir / "info/x.info", "x\n" + sep + "Indirect:\n" + c.table + node);
+        const Result r = import("info '" + (dir / "info/x.info").string() + "' -o '" + out.string() + "'");
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    }
 }
 
 }  // namespace

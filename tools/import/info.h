@@ -1,7 +1,9 @@
 // Converting an info manual (the output of makeinfo) into one .OX manual.
 //
-// Nodes become topics in the order the file holds them, with the Top node as the Main Menu; menu
-// entries and cross references ("*note") to nodes of the same manual become links; the entries of its
+// Nodes become topics in the order the file holds them, with the Top node as the Main Menu and each
+// node's header (Next, Prev, Up) as its first line of links; menu entries and cross references
+// ("*note") become links, to nodes of the same manual or, through jump topics ("ls invocation is in
+// the manual 'GNU Coreutils'."), to nodes of another manual found beside it; the entries of its
 // index nodes and its directory entries ("* chmod: (coreutils)chmod invocation.") become the look-up
 // index, so that a look-up of a command finds the node that documents it. Split info files (an
 // "Indirect:" table naming FILE.info-1, FILE.info-2, ...) are read whole.
@@ -24,7 +26,8 @@ struct InfoResult {
     size_t nodes = 0;
     size_t index_entries = 0;       // entries in the look-up index
     size_t references = 0;          // menu entries and cross references made links
-    size_t outside_references = 0;  // references to other manuals, left as text
+    size_t cross_manual_references = 0;  // of those, links into other manuals (jump topics)
+    size_t outside_references = 0;  // references to manuals not found beside this one, left as text
     Tally tally;
 };
 
