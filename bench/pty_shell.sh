@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# The Linux shell inside the PC (orvex /X) against the same bash straight in tmux: cat of a 2 MB text
-# file until the prompt is back, keystroke to echoed character, and the host CPU orvex takes while the
-# shell waits. Each tmux server is private (-L) and everything lives in one temporary directory.
+# The Linux shell inside the PC (orvex /X) against the same bash straight in tmux: bulk output (cat of
+# a 2 MB and a 20 MB text file, seq 1 2000000, yes | head -n 500000) until the prompt is back, as wall
+# time and as the CPU of everything the tmux server runs, keystroke to echoed character, and the host
+# CPU orvex takes while the shell waits. Each tmux server is private (-L) and everything lives in one
+# temporary directory. The bulk runs alternate between the two servers, ROUNDS times (default 3), and
+# the medians are printed.
 #
 #   bench/pty_shell.sh [BUILD_DIR]     (default: build)
+#   ROUNDS=5 bench/pty_shell.sh        (more rounds)
 set -euo pipefail
 
 build=$(cd "${1:-build}" && pwd)
@@ -16,7 +20,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-seq -f 'line %g of a two-megabyte text file for the benchmark of the shell' 1 30000 | head -c 2097152 > "$dir/big.txt"
+text() {  # LINES BYTES: about BYTES of numbered lines of 70 characters or so, ending in a line feed
+    { seq -f 'line %g of a text file for the benchmark of the shell, told apart' 1 "$1" || true; } |
+        head -c "$2"
+    echo
+}
+text 30000 2097152 > "$dir/big.txt"
+text 300000 20971520 > "$dir/huge.txt"
+rounds=${ROUNDS:-3}
 
 now_ms() { date +%s%3N; }
 
@@ -36,13 +47,6 @@ wait_for() {  # NAME PATTERN
     echo "timed out waiting for $2 in $1" >&2
     screen "$1" >&2
     return 1
-}
-
-# cat_time NAME: seconds for `cat big.txt` and the prompt after it, as the shell's `time` says.
-cat_time() {
-    tmux -L "$1" send-keys "clear; TIMEFORMAT=%R; time cat big.txt; echo CAT-DONE" Enter
-    wait_for "$1" 'CAT-DONE$'
-    screen "$1" | grep -E '^[0-9]+\.[0-9]+$' | tail -1
 }
 
 # echo_latency NAME: mean milliseconds from send-keys of a character to its echo on the screen.
@@ -75,6 +79,61 @@ idle_cpu() {
     echo "scale=2; ($b - $a) * 100 / ($ticks * 10)" | bc
 }
 
+# cpu_ticks NAME: user and system clock ticks of the tmux server NAME and every process below it, with
+# what their ended children used (so that a cat that has come and gone is counted in its shell).
+cpu_ticks() {
+    local server
+    server=$(tmux -L "$1" display-message -p '#{pid}')
+    local pids=("$server") queue=("$server")
+    while [ ${#queue[@]} -gt 0 ]; do
+        local p=${queue[0]}
+        queue=("${queue[@]:1}")
+        for c in $(cat /proc/"$p"/task/*/children 2>/dev/null); do
+            pids+=("$c")
+            queue+=("$c")
+        done
+    done
+    local total=0
+    for p in "${pids[@]}"; do
+        local t
+        t=$(awk '{print $14 + $15 + $16 + $17}' "/proc/$p/stat" 2>/dev/null || echo 0)
+        total=$(( total + t ))
+    done
+    echo "$total"
+}
+
+# bulk NAME COMMAND: "WALL CPU" in seconds for COMMAND and the prompt after it: wall as the shell's
+# `time` gives it, CPU of the whole tmux server.
+bulk() {
+    local hz a b wall
+    hz=$(getconf CLK_TCK)
+    tmux -L "$1" send-keys "clear" Enter
+    sleep 0.3
+    a=$(cpu_ticks "$1")
+    tmux -L "$1" send-keys "TIMEFORMAT=%R; time ($2) ; echo BULK-\$((6 * 7))" Enter
+    wait_for "$1" '^BULK-42$'
+    sleep 0.2  # what tmux has still to draw
+    b=$(cpu_ticks "$1")
+    wall=$(screen "$1" | grep -E '^[0-9]+\.[0-9]+$' | tail -1)
+    echo "$wall $(echo "scale=2; ($b - $a) / $hz" | bc)"
+}
+
+median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+
+# compare LABEL COMMAND: median wall and CPU over the rounds, both servers taking turns.
+compare() {
+    local pw=() pc=() ow=() oc=() r
+    for _ in $(seq 1 "$rounds"); do
+        r=($(bulk plain-$$ "$2")); pw+=("${r[0]}"); pc+=("${r[1]}")
+        r=($(bulk orvex-$$ "$2")); ow+=("${r[0]}"); oc+=("${r[1]}")
+    done
+    local mpw mpc mow moc
+    mpw=$(printf '%s\n' "${pw[@]}" | median); mpc=$(printf '%s\n' "${pc[@]}" | median)
+    mow=$(printf '%s\n' "${ow[@]}" | median); moc=$(printf '%s\n' "${oc[@]}" | median)
+    printf '  %-26s wall %6s | %6s (%sx)   CPU %6s | %6s (%sx)\n' "$1" "$mpw" "$mow" \
+        "$(echo "scale=2; $mow / $mpw" | bc)" "$mpc" "$moc" "$(echo "scale=2; $moc / $mpc" | bc)"
+}
+
 start plain-$$ "bash --norc"
 wait_for plain-$$ '^P>'
 start orvex-$$ "$orvex --drive C=/ --drive 'M=$build/manuals' --env 'HELPPATH=M:\\' /X"
@@ -82,8 +141,22 @@ wait_for orvex-$$ 'EXIT to remove'
 tmux -L orvex-$$ send-keys "PS1='P> '" Enter
 wait_for orvex-$$ '^P>'
 
-echo "cat of a 2 MB file to the prompt, seconds (bash in tmux | bash in orvex /X in tmux):"
-echo "  $(cat_time plain-$$) | $(cat_time orvex-$$)"
+echo "bulk output to the prompt, median of $rounds, seconds (bash in tmux | bash in orvex /X in tmux):"
+compare "cat of 2 MB" "cat big.txt"
+compare "cat of 20 MB" "cat huge.txt"
+compare "seq 1 2000000" "seq 1 2000000"
+compare "yes | head -n 500000" "yes | head -n 500000"
+echo "history lines tmux holds after seq 1 500 (bash in tmux | bash in orvex /X in tmux):"
+for s in plain-$$ orvex-$$; do
+    tmux -L "$s" send-keys "clear" Enter
+    sleep 0.3
+    tmux -L "$s" clear-history
+    tmux -L "$s" send-keys "seq 1 500; echo SEQ-\$((6 * 7))" Enter
+    wait_for "$s" '^SEQ-42$'
+    sleep 0.3
+    printf '  %s' "$(tmux -L "$s" display-message -p '#{history_size}')"
+done
+echo
 echo "keystroke to echo, mean ms over 20 keys (tmux capture polling included in both):"
 echo "  $(echo_latency plain-$$) | $(echo_latency orvex-$$)"
 pid=$(pgrep -n -f "$orvex --drive C=/")

@@ -25,7 +25,6 @@ constexpr std::array<std::array<uint8_t, 3>, 16> kPcPalette = {{
 // ANSI colour n (red = 1, blue = 4) as a PC colour (blue = 1, red = 4).
 constexpr std::array<uint8_t, 8> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr uint8_t kDefaultForeground = 7, kDefaultBackground = 0, kBrightBit = 8, kBlinkBit = 0x80;
-constexpr uint32_t kWideRightHalf = 0xFFFFFFFF;
 
 // Look-alikes for characters that code page 437 lacks but Linux programs often print.
 struct Fold {
@@ -57,16 +56,18 @@ std::array<uint8_t, 3> xterm_colour(uint8_t index) {
     return {kCubeLevels[size_t(cube / 36)], kCubeLevels[size_t(cube / 6 % 6)], kCubeLevels[size_t(cube % 6)]};
 }
 
-uint8_t pc_colour(const VTermScreen* screen, VTermColor c, uint8_t fallback) {
+uint8_t pc_colour(const VTermState* state, VTermColor c, uint8_t fallback) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return fallback;
     if (VTERM_COLOR_IS_INDEXED(&c)) {
         if (c.indexed.idx < 16) return uint8_t(kAnsiToPc[c.indexed.idx & 7] | (c.indexed.idx & kBrightBit));
         const std::array<uint8_t, 3> rgb = xterm_colour(c.indexed.idx);
         return nearest_pc_colour(rgb[0], rgb[1], rgb[2]);
     }
-    vterm_screen_convert_color_to_rgb(screen, &c);
+    vterm_state_convert_color_to_rgb(state, &c);
     return nearest_pc_colour(c.rgb.red, c.rgb.green, c.rgb.blue);
 }
+
+CellRect cell_rect(VTermRect r) { return {r.start_row, r.end_row, r.start_col, r.end_col}; }
 
 VTermModifier shift_modifier(uint8_t flags) {
     return (flags & 0x03) ? VTERM_MOD_SHIFT : VTERM_MOD_NONE;
@@ -154,53 +155,128 @@ uint8_t nearest_pc_colour(uint8_t r, uint8_t g, uint8_t b) {
     return best;
 }
 
+// libvterm's state layer calls these with what the program's output does; ScreenCells keeps the
+// result. Each returns 1: the operation is done.
 struct PtyScreenCallbacks {
-    static int damage(VTermRect rect, void* user) {
-        static_cast<PtyScreen*>(user)->damage(rect.start_row, rect.end_row);
-        return 1;
-    }
-    static int moverect(VTermRect dest, VTermRect src, void* user) {
-        auto* s = static_cast<PtyScreen*>(user);
-        s->damage(std::min(dest.start_row, src.start_row), std::max(dest.end_row, src.end_row));
+    static PtyScreen& of(void* user) { return *static_cast<PtyScreen*>(user); }
+    static int putglyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
+        PtyScreen& s = of(user);
+        TextCell c = s.pen_;
+        c.ch = cp437_for(info->chars[0]);
+        s.cells_.put(pos.row, pos.col, c);
+        // The right half of a wide glyph: a blank in the same colours.
+        for (int k = 1; k < info->width; ++k) {
+            c.ch = ' ';
+            s.cells_.put(pos.row, pos.col + k, c);
+        }
+        s.damage(pos.row, pos.row + 1);
         return 1;
     }
     static int movecursor(VTermPos, VTermPos, int, void*) { return 1; }
-    static int settermprop(VTermProp prop, VTermValue* value, void* user) {
-        auto* s = static_cast<PtyScreen*>(user);
-        if (prop == VTERM_PROP_CURSORVISIBLE) s->cursor_visible_ = value->boolean;
-        if (prop == VTERM_PROP_ALTSCREEN) s->altscreen_ = value->boolean;
-        if (prop == VTERM_PROP_MOUSE) s->mouse_mode_ = value->number;
+    static int scrollrect(VTermRect rect, int down, int right, void* user) {
+        PtyScreen& s = of(user);
+        s.cells_.scroll(cell_rect(rect), down, right, s.blank());
+        s.damage(rect.start_row, rect.end_row);
         return 1;
     }
-    static void output(const char* bytes, size_t n, void* user) {
-        static_cast<PtyScreen*>(user)->send_(std::string_view(bytes, n));
+    static int moverect(VTermRect dest, VTermRect src, void* user) {
+        PtyScreen& s = of(user);
+        s.cells_.move(cell_rect(dest), cell_rect(src));
+        s.damage(dest.start_row, dest.end_row);
+        return 1;
     }
+    static int erase(VTermRect rect, int, void* user) {
+        PtyScreen& s = of(user);
+        s.cells_.erase(cell_rect(rect), s.blank());
+        s.damage(rect.start_row, rect.end_row);
+        return 1;
+    }
+    static int initpen(void* user) {
+        of(user).pen_ = TextCell{};
+        return 1;
+    }
+    static int setpenattr(VTermAttr attr, VTermValue* value, void* user) {
+        PtyScreen& s = of(user);
+        auto flag = [&](uint8_t bit) {
+            s.pen_.flags = uint8_t(value->boolean ? s.pen_.flags | bit : s.pen_.flags & ~bit);
+        };
+        switch (attr) {
+        case VTERM_ATTR_BOLD: flag(TextCell::kBold); break;
+        case VTERM_ATTR_BLINK: flag(TextCell::kBlink); break;
+        case VTERM_ATTR_REVERSE: flag(TextCell::kReverse); break;
+        case VTERM_ATTR_FOREGROUND: s.pen_.fg = pc_colour(s.state_, value->color, kDefaultForeground); break;
+        case VTERM_ATTR_BACKGROUND: s.pen_.bg = pc_colour(s.state_, value->color, kDefaultBackground); break;
+        default: break;  // underline, italic, strike-through, fonts: the PC has no form for them
+        }
+        return 1;
+    }
+    static int settermprop(VTermProp prop, VTermValue* value, void* user) {
+        PtyScreen& s = of(user);
+        switch (prop) {
+        case VTERM_PROP_CURSORVISIBLE: s.cursor_visible_ = value->boolean; break;
+        case VTERM_PROP_ALTSCREEN:
+            s.altscreen_ = value->boolean;
+            s.cells_.set_alternate(value->boolean, s.blank());
+            s.damage(0, s.rows_);
+            break;
+        case VTERM_PROP_MOUSE: s.mouse_mode_ = value->number; break;
+        case VTERM_PROP_REVERSE:
+            s.reverse_screen_ = value->boolean;
+            s.damage(0, s.rows_);
+            break;
+        default: break;
+        }
+        return 1;
+    }
+    static int bell(void*) { return 1; }
+    static int resize(int rows, int, VTermPos* delta, void* user) {
+        PtyScreen& s = of(user);
+        VTermPos pos;
+        vterm_state_get_cursorpos(s.state_, &pos);
+        delta->row = s.cells_.resize(rows, pos.row);
+        return 1;
+    }
+    static int setlineinfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
+    static void output(const char* bytes, size_t n, void* user) { of(user).send_(std::string_view(bytes, n)); }
 };
 
 PtyScreen::PtyScreen(int rows, std::function<void(std::string_view)> send)
-    : rows_(rows), send_(std::move(send)), guard_(rows) {
+    : rows_(rows), send_(std::move(send)), guard_(rows), cells_(rows, kPtyColumns) {
     vt_ = vterm_new(rows_, kPtyColumns);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, PtyScreenCallbacks::output, this);
-    VTermState* state = vterm_obtain_state(vt_);
-    vterm_state_set_bold_highbright(state, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    static VTermScreenCallbacks callbacks = [] {
-        VTermScreenCallbacks c;
+    state_ = vterm_obtain_state(vt_);
+    vterm_state_set_bold_highbright(state_, 1);
+    static const VTermStateCallbacks callbacks = [] {
+        VTermStateCallbacks c;
         std::memset(&c, 0, sizeof c);
-        c.damage = PtyScreenCallbacks::damage;
-        c.moverect = PtyScreenCallbacks::moverect;
+        c.putglyph = PtyScreenCallbacks::putglyph;
         c.movecursor = PtyScreenCallbacks::movecursor;
+        c.scrollrect = PtyScreenCallbacks::scrollrect;
+        c.moverect = PtyScreenCallbacks::moverect;
+        c.erase = PtyScreenCallbacks::erase;
+        c.initpen = PtyScreenCallbacks::initpen;
+        c.setpenattr = PtyScreenCallbacks::setpenattr;
         c.settermprop = PtyScreenCallbacks::settermprop;
+        c.bell = PtyScreenCallbacks::bell;
+        c.resize = PtyScreenCallbacks::resize;
+        c.setlineinfo = PtyScreenCallbacks::setlineinfo;
         return c;
     }();
-    vterm_screen_set_callbacks(screen_, &callbacks, this);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_reset(screen_, 1);
+    vterm_state_set_callbacks(state_, &callbacks, this);
+    vterm_state_reset(state_, 1);
+    cells_.take_scrolled();
     damage(0, rows_);
 }
 
 PtyScreen::~PtyScreen() { vterm_free(vt_); }
+
+// An erased cell: the current background, as xterm and tmux erase (not the pen's other attributes).
+TextCell PtyScreen::blank() const {
+    TextCell c;
+    c.bg = pen_.bg;
+    return c;
+}
 
 void PtyScreen::damage(int first, int last) {
     first = std::clamp(first, 0, rows_);
@@ -226,53 +302,59 @@ void PtyScreen::feed(std::string_view bytes) {
     guarded_.clear();
     guard_.feed(bytes, guarded_);
     if (!guarded_.empty()) vterm_input_write(vt_, guarded_.data(), guarded_.size());
-    vterm_screen_flush_damage(screen_);
 }
 
 void PtyScreen::resize(int rows) {
     if (rows == rows_ || rows <= 0) return;
     rows_ = rows;
     guard_.set_rows(rows_);
+    damage_first_ = std::min(damage_first_, rows_);
+    damage_last_ = std::min(damage_last_, rows_);
     vterm_set_size(vt_, rows_, kPtyColumns);
-    vterm_screen_flush_damage(screen_);
-    // libvterm 0.1.4 can leave the cursor above the screen when rows go; the next erase would crash.
     VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    if (pos.row < 0) {
-        std::string home = "\x1b[1;" + std::to_string(std::max(pos.col, 0) + 1) + "H";
-        vterm_input_write(vt_, home.data(), home.size());
+    vterm_state_get_cursorpos(state_, &pos);
+    if (pos.row < 0 || pos.row >= rows_) {
+        std::string place = "\x1b[" + std::to_string(std::clamp(pos.row, 0, rows_ - 1) + 1) + ";" +
+                            std::to_string(std::max(pos.col, 0) + 1) + "H";
+        vterm_input_write(vt_, place.data(), place.size());
     }
     damage(0, rows_);
 }
 
-PcCell PtyScreen::cell(int row, int column) const {
-    VTermScreenCell c;
-    if (!vterm_screen_get_cell(screen_, VTermPos{row, column}, &c)) return {};
+std::vector<PcCell> PtyScreen::take_scrolled() {
+    const std::vector<TextCell> rows = cells_.take_scrolled();
+    std::vector<PcCell> out(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) out[i] = pc_cell(rows[i]);
+    return out;
+}
+
+PcCell PtyScreen::cell(int row, int column) const { return pc_cell(cells_.at(row, column)); }
+
+PcCell PtyScreen::pc_cell(const TextCell& c) const {
     PcCell out;
-    out.ch = c.chars[0] == kWideRightHalf ? uint8_t(' ') : cp437_for(c.chars[0]);
-    uint8_t fg = pc_colour(screen_, c.fg, kDefaultForeground);
-    uint8_t bg = pc_colour(screen_, c.bg, kDefaultBackground);
-    if (c.attrs.bold && fg < kBrightBit) fg = uint8_t(fg | kBrightBit);
-    if (c.attrs.reverse) std::swap(fg, bg);
+    out.ch = c.ch;
+    uint8_t fg = c.fg, bg = c.bg;
+    if ((c.flags & TextCell::kBold) && fg < kBrightBit) fg = uint8_t(fg | kBrightBit);
+    if (bool(c.flags & TextCell::kReverse) != reverse_screen_) std::swap(fg, bg);
     // The background has eight colours while bit 7 is the blink bit: a bright one loses its
     // brightness, unless that would hide the text.
     if (bg >= kBrightBit) {
         bg = uint8_t(bg & 7);
         if (bg == fg) fg = uint8_t(fg | kBrightBit);
     }
-    out.attr = uint8_t((bg << 4) | fg | (c.attrs.blink ? kBlinkBit : 0));
+    out.attr = uint8_t((bg << 4) | fg | ((c.flags & TextCell::kBlink) ? kBlinkBit : 0));
     return out;
 }
 
 int PtyScreen::cursor_row() const {
     VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    vterm_state_get_cursorpos(state_, &pos);
     return std::clamp(pos.row, 0, rows_ - 1);
 }
 
 int PtyScreen::cursor_column() const {
     VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    vterm_state_get_cursorpos(state_, &pos);
     return std::clamp(pos.col, 0, kPtyColumns - 1);
 }
 

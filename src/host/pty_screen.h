@@ -11,11 +11,13 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "host/pty_cells.h"
 #include "host/pty_guard.h"
 
 struct VTerm;
-struct VTermScreen;
+struct VTermState;
 
 namespace host {
 
@@ -63,6 +65,10 @@ public:
     bool cursor_visible() const { return cursor_visible_; }
     bool alternate_screen() const { return altscreen_; }
 
+    // The rows that scrolled off the top of the normal screen since the last call, oldest first, as
+    // rows x kPtyColumns cells (at most ScreenCells::kMaxScrolledRows rows: the latest).
+    std::vector<PcCell> take_scrolled();
+
     // Rows changed since the last take_damage (first, last + 1); first == last when nothing changed.
     std::pair<int, int> take_damage();
 
@@ -84,12 +90,17 @@ public:
 private:
     friend struct PtyScreenCallbacks;
     void damage(int first, int last);
+    TextCell blank() const;
+    PcCell pc_cell(const TextCell& c) const;
 
     VTerm* vt_ = nullptr;
-    VTermScreen* screen_ = nullptr;
+    VTermState* state_ = nullptr;
     int rows_;
     std::function<void(std::string_view)> send_;
     OutputGuard guard_;
+    ScreenCells cells_;
+    TextCell pen_;               // the colours and attributes new text is written in
+    bool reverse_screen_ = false;  // DECSCNM: the whole screen in reverse video
     std::string guarded_;  // the guard's output, kept to save allocations
     bool cursor_visible_ = true;
     bool altscreen_ = false;
