@@ -24,6 +24,9 @@ public:
     void input_point(pc::Machine& m, pc::InputPoint kind) override { inner_->input_point(m, kind); }
     uint64_t wait_until(pc::Machine& m, uint64_t deadline) override { return inner_->wait_until(m, deadline); }
     void bell(pc::Machine& m) override { inner_->bell(m); }
+    void scrolled_off(pc::Machine& m, const uint8_t* cells, int rows, int columns) override {
+        inner_->scrolled_off(m, cells, rows, columns);
+    }
     void console_output(pc::Machine& m, uint8_t ch) override;
 
 private:

@@ -445,6 +445,7 @@ void PtyScreen::preload(const PcCell* cells, int rows, int row, int column) {
     }
     text += "\x1b[0m\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
     feed(text);
+    cells_.take_scrolled();  // nothing of the PC's own screen scrolled away
 }
 
 }  // namespace host

@@ -102,6 +102,7 @@ private:
     void print_error(const std::string& text);
     std::string command_tail();
     void take_memory_and_break();
+    void feed(const std::string& out);
     void draw();
     void read_keys();
     void follow_rows();
@@ -325,6 +326,18 @@ void PtyShell::follow_rows() {
     child_->set_size(v.rows, kPtyColumns);
 }
 
+// The child's output to its screen; the rows it scrolled off the top go to the host (a terminal's
+// scrollback) before the screen that follows reaches video memory.
+void PtyShell::feed(const std::string& out) {
+    screen_->feed(out);
+    const std::vector<PcCell> rows = screen_->take_scrolled();
+    if (rows.empty()) return;
+    const pc::bios::VideoState v = pc::bios::video_state(m_);
+    if (!v.text || v.columns != kPtyColumns) return;
+    static_assert(sizeof(PcCell) == 2, "a cell is a character and an attribute, as in video memory");
+    m_.host().scrolled_off(m_, reinterpret_cast<const uint8_t*>(rows.data()), int(rows.size() / kPtyColumns), kPtyColumns);
+}
+
 void PtyShell::draw() {
     pc::bios::VideoState v = pc::bios::video_state(m_);
     auto [first, last] = screen_->take_damage();
@@ -429,7 +442,7 @@ int PtyShell::run() {
             bool closed = false;
             std::string out = child->read_output(kReadChunk, closed);
             if (!out.empty()) {
-                screen_->feed(out);
+                feed(out);
                 busy = out.size() >= kReadChunk;
             }
             if (closed) {
@@ -445,8 +458,7 @@ int PtyShell::run() {
         if (!process_ || process_->ready || !terminal_open) code = child->exited();
         if (code) {
             bool closed = false;
-            for (std::string out; terminal_open && !(out = child->read_output(kReadChunk, closed)).empty();)
-                screen_->feed(out);
+            for (std::string out; terminal_open && !(out = child->read_output(kReadChunk, closed)).empty();) feed(out);
             draw();
             if (!screen_->cursor_visible()) {
                 pc::Cpu c = ah(kVideoSetShape);

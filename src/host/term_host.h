@@ -62,6 +62,7 @@ public:
     uint64_t wait_until(pc::Machine&, uint64_t deadline) override;
     void console_output(pc::Machine&, uint8_t ch) override;
     void bell(pc::Machine&) override;
+    void scrolled_off(pc::Machine&, const uint8_t* cells, int rows, int columns) override;
 
 private:
     Frame frame();

@@ -386,6 +386,7 @@ bool Painter::scroll_rows(const Frame& frame, std::string& out) {
     for (int shift = -(rows - 1); shift <= rows - 1; ++shift) {
         if (shift == 0) continue;
         if (shift > 0 ? (caps_.ind.empty() && caps_.indn.empty()) : (caps_.ri.empty() && caps_.rin.empty())) continue;
+
         int run_from = -1, run_saving = 0;
         for (int r = 0; r <= rows; ++r) {
             const int source = r + shift;
@@ -400,7 +401,10 @@ bool Painter::scroll_rows(const Frame& frame, std::string& out) {
                 const int count = std::abs(shift);
                 const int revealed = shift > 0 ? r : run_from - count;
                 for (int k = revealed; k < revealed + count; ++k) run_saving -= width - differing[size_t(k)];
-                if (r - run_from >= kMinScrolledRows && run_saving >= kMinScrollSaving && run_saving > best_saving) {
+                // Rows scrolled up off the top line would go into a scrollback the screen keeps.
+                const bool pushes = keep_history_ && shift > 0 && run_from == 0;
+                if (!pushes && r - run_from >= kMinScrolledRows && run_saving >= kMinScrollSaving &&
+                    run_saving > best_saving) {
                     best_from = run_from;
                     best_to = r - 1;
                     best_shift = shift;
@@ -465,7 +469,7 @@ void Painter::paint(const Frame& frame, bool margins_in_border, std::string& out
     if (frame.rows != shown_rows_ || frame.columns != shown_columns_ || shown_.size() != cells) clear_first_ = true;
     if (clear_first_) {
         set_pen(Pen{}, out);
-        if (!caps_.clear.empty()) {
+        if (!caps_.clear.empty() && !keep_history_) {
             out += caps_.clear;
             open_sgr_end_ = std::string::npos;
             margins_.assign(size_t(lines_), kMarginDefault);
@@ -485,6 +489,54 @@ void Painter::paint(const Frame& frame, bool margins_in_border, std::string& out
     for (int r = 0; r < lines_; ++r)
         if (margins_[size_t(r)] != margin) paint_margin(frame, r, margin, out);
     place_cursor(frame, out);
+}
+
+void Painter::push_history(const Frame& frame, const uint8_t* rows, int count, std::string& out) {
+    const int width = frame.columns, group = std::min(frame.rows, lines_);
+    if (count <= 0 || group <= 0 || width > columns_) return;
+    open_sgr_end_ = std::string::npos;
+    if (clear_first_ || shown_rows_ != frame.rows || shown_columns_ != width) {
+        // Nothing known of the screen: every cell is written.
+        clear_first_ = false;
+        shown_.assign(size_t(frame.rows) * size_t(width), kUnknownCell);
+        shown_rows_ = frame.rows;
+        shown_columns_ = width;
+        margins_.assign(size_t(lines_), kMarginUnknown);
+    }
+    if (cursor_visibility_ != 0 && !caps_.civis.empty()) {
+        out += caps_.civis;
+        cursor_visibility_ = 0;
+    }
+    const std::string& down = !caps_.ind.empty() ? caps_.ind : caps_.cud1;
+    const size_t w = size_t(width);
+    for (int done = 0; done < count;) {
+        const int n = std::min(group, count - done);
+        Frame part = frame;
+        part.cells = rows + size_t(done) * w * 2;
+        part.rows = n;
+        for (int r = 0; r < n; ++r) {
+            paint_row(part, r, out);
+            // The rest of a wider terminal's line goes into the scrollback blank, in its own colours.
+            if (margins_[size_t(r)] != kMarginDefault) {
+                if (width < columns_) {
+                    set_pen(Pen{}, out);
+                    put_blanks(r, width, columns_ - width, out);
+                }
+                margins_[size_t(r)] = kMarginDefault;
+            }
+        }
+        // Lines come in at the bottom in the terminal's own colours (a bce terminal fills them with
+        // the current background).
+        reset_pen(out);
+        move_to(lines_ - 1, 0, out);
+        for (int k = 0; k < n; ++k) out += down;
+        open_sgr_end_ = std::string::npos;
+        for (int r = 0; r < shown_rows_; ++r)
+            for (size_t c = 0; c < w; ++c)
+                shown_[size_t(r) * w + c] = r + n < shown_rows_ ? shown_[size_t(r + n) * w + c] : kUnknownCell;
+        for (int r = 0; r < lines_; ++r) margins_[size_t(r)] = r + n < lines_ ? margins_[size_t(r + n)] : kMarginUnknown;
+        done += n;
+    }
 }
 
 }  // namespace host

@@ -63,6 +63,17 @@ public:
     // the terminal's own colours. The cursor ends at the frame's cursor, shown or hidden as it says.
     void paint(const Frame& frame, bool margins_in_border, std::string& out);
 
+    // The terminal's screen keeps a scrollback that is the user's (the normal screen, not the
+    // alternate): from now on the painter never clears it nor scrolls rows off its top, either of
+    // which would put pictures into that scrollback; push_history is the only way rows go there.
+    void keep_history() { keep_history_ = true; }
+
+    // Appends the bytes that put `count` rows of `frame.columns` cells (character, attribute pairs as
+    // in video memory) into the terminal's scrollback, oldest first: drawn at the top of the screen
+    // in groups of at most frame.rows, then scrolled off with line feeds at the bottom. What stays
+    // on the screen is known to have moved up; the next paint draws the rest of `frame`.
+    void push_history(const Frame& frame, const uint8_t* rows, int count, std::string& out);
+
     // Appends what puts the terminal's own colours and attributes back (the alternate set off).
     void reset_pen(std::string& out);
     // Appends a cursor movement to (row, column).
@@ -97,6 +108,7 @@ private:
 
     int lines_ = 25, columns_ = 80;
     bool clear_first_ = true;
+    bool keep_history_ = false;
     std::vector<uint32_t> shown_;  // character | attribute << 8 of each frame cell shown; kUnknownCell
     int shown_rows_ = 0, shown_columns_ = 0;
     std::vector<int> margins_;     // per terminal line: its margin's border colour, or kMargin...

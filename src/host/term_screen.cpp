@@ -158,6 +158,24 @@ void TerminalScreen::sound_bell() {
     send();
 }
 
+void TerminalScreen::push_history(const Frame& frame, const uint8_t* rows, int count) {
+    if (!open_ || suspended_ || too_small_ || count <= 0) return;
+    if (columns_ < frame.columns || lines_ < frame.rows) return;
+    if (alternate_) {
+        painter_->reset_pen(out_);
+        out_ += caps_.rmcup;
+        painter_->forget();
+        painter_->move_to(lines_ - 1, 0, out_);
+        const std::string& down = !caps_.ind.empty() ? caps_.ind : std::string("\n");
+        for (int i = 0; i < lines_; ++i) out_ += down;
+        alternate_ = false;
+        emergency_reset_ = std::string(kMouseOff) + caps_.sgr0 + caps_.cnorm + caps_.cursor_style_reset + caps_.keypad_off;
+    }
+    painter_->keep_history();
+    painter_->push_history(frame, rows, count, out_);
+    send();
+}
+
 void TerminalScreen::suspend() {
     if (!open_ || suspended_) return;
     suspended_ = true;
@@ -175,7 +193,7 @@ void TerminalScreen::resume() {
     if (!open_ || !suspended_) return;
     suspended_ = false;
     take_input_modes();
-    out_ += caps_.smcup;
+    if (alternate_) out_ += caps_.smcup;
     out_ += kMouseOn;
     send();
     shown_cursor_style_ = -1;

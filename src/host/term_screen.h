@@ -37,6 +37,11 @@ public:
     // Draws what changed since the last render; a terminal smaller than 80 x 25 gets a message.
     void render(const Frame& frame);
     void sound_bell();
+    // Puts `count` rows of cells (as in video memory, `frame.columns` wide) into the terminal's
+    // scrollback, oldest first, where the terminal's screen has one: the first time, the alternate
+    // screen is left for good (its scrollback is not kept), and the terminal's own screen goes into
+    // the scrollback before them. The picture is drawn again at the next render.
+    void push_history(const Frame& frame, const uint8_t* rows, int count);
 
     // Job control. suspend() gives the terminal its own modes back (mouse reporting off, the normal
     // screen, the cursor's style reset, curses' terminal modes undone) with the picture kept in

@@ -178,6 +178,17 @@ void TerminalHost::bell(pc::Machine&) {
     else pending_text_ += '\a';
 }
 
+// Rows the shell's output scrolled away go into the terminal's scrollback, as they would with the
+// shell straight in the terminal; the picture that follows is drawn after them.
+void TerminalHost::scrolled_off(pc::Machine&, const uint8_t* cells, int rows, int columns) {
+    if (!screen_) take_over();
+    const Frame f = frame();
+    if (columns != f.columns) return;
+    screen_->push_history(f, cells, rows);
+    set_emergency(screen_->emergency_reset());
+    have_last_frame_ = false;
+}
+
 void TerminalHost::flush_text() {
     if (pending_text_.empty()) return;
     std::fwrite(pending_text_.data(), 1, pending_text_.size(), stdout);

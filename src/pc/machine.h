@@ -76,6 +76,11 @@ public:
     virtual void console_output(Machine&, uint8_t) {}
     // The BIOS sounded the bell.
     virtual void bell(Machine&) {}
+    // Rows of text a program scrolled off the top of the screen, oldest first, before the screen it
+    // scrolled is in video memory: `rows` rows of `columns` cells, each a character (code page 437)
+    // and an attribute as video memory holds them. A host that keeps a history of what scrolled
+    // away (a terminal's scrollback) adds them to it.
+    virtual void scrolled_off(Machine&, const uint8_t* /*cells*/, int /*rows*/, int /*columns*/) {}
 };
 
 // Component of the machine that keeps C++ state beside memory (the BIOS, DOS, the mouse driver).
