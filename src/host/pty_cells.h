@@ -41,6 +41,10 @@ public:
     int columns() const { return columns_; }
     bool alternate() const { return current_ == 1; }
 
+    // The cells of `row` (0 <= row < rows()) of the screen in use, columns() of them.
+    TextCell* row(int row) {
+        return pool_[size_t(current_)].data() + size_t(order_[size_t(current_)][size_t(row)]) * size_t(columns_);
+    }
     // The cell at (row, column) of the screen in use; outside it, a blank.
     TextCell at(int row, int column) const;
     void put(int row, int column, const TextCell& cell);

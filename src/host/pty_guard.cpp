@@ -16,6 +16,8 @@ constexpr size_t kMaxEscapeBytes = 8;     // ESC, intermediates and the final of
 constexpr size_t kMaxMarkerBytes = 4;     // private markers or intermediates of one CSI
 constexpr int kMissing = -1;
 // DEC private modes the guard follows.
+constexpr long kModeOrigin = 6, kModeSideMargins = 69;
+constexpr long kModeInsert = 4, kModeNewLine = 20;  // ANSI modes
 constexpr long kModeColumns = 3, kModeAltScreen = 47, kModeAltScreen1047 = 1047, kModeSaveCursor = 1048;
 constexpr long kModeAltScreenSaved = 1049;
 // SGR colours given with a sub-selector: 38 foreground, 48 background, 58 underline; 5 a palette index
@@ -182,6 +184,8 @@ void OutputGuard::escape_done(std::string& out) {
         charsets_ = {};
         saved_ = {};
         screen_ = 0;
+        region_whole_ = region_whole_always_ = true;
+        origin_ = insert_ = newline_ = side_margins_ = false;
         break;
     case 'n': charsets_.gl = 2; break;
     case 'o': charsets_.gl = 3; break;
@@ -257,7 +261,7 @@ void OutputGuard::csi_done(char final_byte, std::string& out) {
             size_t j = i + 1;
             while (j < args.size() && args[j - 1].separator == ':') ++j;
             emit(i, std::min(j, i + kMaxArguments));
-            if (leader_ == "?") mode(final_byte == 'h', value_of(args[i].text), out);
+            mode(final_byte == 'h', leader_ == "?", value_of(args[i].text), out);
             i = j;
         }
         return;
@@ -268,6 +272,8 @@ void OutputGuard::csi_done(char final_byte, std::string& out) {
         if (top <= 0) top = 1;
         if (bottom <= 0 || bottom > rows_) bottom = rows_;
         if (top >= bottom) return;  // refused, as xterm refuses it
+        region_whole_ = top == 1 && bottom == rows_;
+        region_whole_always_ = top == 1 && (args.size() < 2 || value_of(args[1].text) <= 0);
         return emit_all();
     }
     if (plain && args.empty() && final_byte == 's') {
@@ -278,13 +284,27 @@ void OutputGuard::csi_done(char final_byte, std::string& out) {
         emit_all();
         return restore_charsets(out);
     }
-    if (leader_.empty() && intermediates_ == "!" && final_byte == 'p') charsets_ = {};  // soft reset
+    if (leader_.empty() && intermediates_ == "!" && final_byte == 'p') {  // soft reset
+        charsets_ = {};
+        region_whole_ = region_whole_always_ = true;
+        origin_ = insert_ = false;
+    }
     emit_all();
 }
 
-void OutputGuard::mode(bool set, long number, std::string& out) {
+void OutputGuard::mode(bool set, bool dec, long number, std::string& out) {
+    if (!dec) {
+        if (number == kModeInsert) insert_ = set;
+        if (number == kModeNewLine) newline_ = set;
+        return;
+    }
     switch (number) {
-    case kModeColumns: out += kColumnSwitchClear; break;
+    case kModeColumns:
+        out += kColumnSwitchClear;
+        region_whole_ = region_whole_always_ = true;
+        break;
+    case kModeOrigin: origin_ = set; break;
+    case kModeSideMargins: side_margins_ = set; break;
     case kModeAltScreen:
     case kModeAltScreen1047: screen_ = set ? 1 : 0; break;
     case kModeSaveCursor:
@@ -302,6 +322,12 @@ void OutputGuard::mode(bool set, long number, std::string& out) {
         break;
     default: break;
     }
+}
+
+bool OutputGuard::plain_text_state() const {
+    const std::string& gl = charsets_.designation[size_t(charsets_.gl)];
+    return state_ == State::ground && region_whole_ && !origin_ && !insert_ && !newline_ && !side_margins_ &&
+           gl.size() == 3 && gl[2] == 'B';
 }
 
 void OutputGuard::restore_charsets(std::string& out) {

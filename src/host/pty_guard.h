@@ -38,8 +38,17 @@ public:
 
     explicit OutputGuard(int rows = 25) : rows_(rows) {}
 
-    // The screen's rows, which decide whether a scroll region is a region at all.
-    void set_rows(int rows) { rows_ = rows; }
+    // The screen's rows, which decide whether a scroll region is a region at all. A region set to
+    // the whole screen by its numbers is one no more when the rows change.
+    void set_rows(int rows) {
+        rows_ = rows;
+        region_whole_ = region_whole_always_;
+    }
+
+    // True when everything passed on so far leaves text written as a teletype writes it: no sequence
+    // cut off, the scroll region the whole screen, origin, insert, new-line and left-right margin
+    // modes off, and ASCII in GL. PtyScreen then writes runs of plain lines without libvterm.
+    bool plain_text_state() const;
 
     // Appends to `out` what libvterm is to see of `in`.
     void feed(std::string_view in, std::string& out);
@@ -59,7 +68,7 @@ private:
     void csi_byte(char c, std::string& out);
     void escape_done(std::string& out);
     void csi_done(char final_byte, std::string& out);
-    void mode(bool set, long number, std::string& out);
+    void mode(bool set, bool dec, long number, std::string& out);
     void save_charsets() { saved_[screen_] = charsets_; }
     void restore_charsets(std::string& out);
 
@@ -70,6 +79,8 @@ private:
     std::string params_;      // its parameter bytes (digits, ; and :)
     std::string intermediates_;
     bool malformed_ = false;  // a byte out of place: the sequence is ignored, as xterm ignores it
+    bool region_whole_ = true, region_whole_always_ = true;
+    bool origin_ = false, insert_ = false, newline_ = false, side_margins_ = false;
     Charsets charsets_;
     std::array<Charsets, 2> saved_{};  // per screen: normal, alternate
     int screen_ = 0;

@@ -299,9 +299,72 @@ std::pair<int, int> PtyScreen::take_damage() {
 
 void PtyScreen::feed(std::string_view bytes) {
     if (bytes.empty()) return;
+    const bool plain_before = guard_.plain_text_state();
     guarded_.clear();
     guard_.feed(bytes, guarded_);
-    if (!guarded_.empty()) vterm_input_write(vt_, guarded_.data(), guarded_.size());
+    std::string_view rest = guarded_;
+    // Output without a sequence in it, in modes where text is written as a teletype writes it:
+    // whole lines are written here, and libvterm is told where the cursor went.
+    const auto sequence = [](char c) { return c == 0x1B || c == 0x0E || c == 0x0F; };
+    if (plain_before && guard_.plain_text_state() && std::none_of(rest.begin(), rest.end(), sequence)) {
+        const size_t done = plain_lines(rest);
+        rest.remove_prefix(done);
+    }
+    if (!rest.empty()) vterm_input_write(vt_, rest.data(), rest.size());
+}
+
+// Writes the lines at the start of `text` that hold only printable ASCII, carriage returns and line
+// feeds and end before the last column (where a terminal's wrapping begins), as libvterm would with
+// the current pen; returns how many bytes it wrote. The lines (a last one without its line feed
+// included) are checked before any is written, so that libvterm takes over exactly where they end.
+size_t PtyScreen::plain_lines(std::string_view text) {
+    constexpr char kCarriageReturn = '\r', kLineFeed = '\n';
+    VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    int row = pos.row, column = pos.col;
+    if (row < 0 || row >= rows_ || column < 0 || column >= kPtyColumns) return 0;
+    size_t done = 0;
+    int first_row = row;
+    bool scrolled = false;
+    while (done < text.size()) {
+        size_t end = text.find(kLineFeed, done);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        int c = column;
+        bool plain = true;
+        for (size_t i = done; i < end && plain; ++i) {
+            const char b = text[i];
+            if (b == kCarriageReturn) c = 0;
+            else if (b == kLineFeed) break;
+            else if (b < 0x20 || b > 0x7E || c >= kPtyColumns - 1) plain = false;
+            else ++c;
+        }
+        if (!plain) break;
+        TextCell cell = pen_;
+        TextCell* cells = cells_.row(row);
+        for (size_t i = done; i < end; ++i) {
+            const char b = text[i];
+            if (b == kCarriageReturn) {
+                column = 0;
+            } else if (b == kLineFeed) {
+                if (row == rows_ - 1) {
+                    cells_.scroll({0, rows_, 0, kPtyColumns}, 1, 0, blank());
+                    scrolled = true;
+                } else {
+                    ++row;
+                }
+                cells = cells_.row(row);
+            } else {
+                cell.ch = uint8_t(b);
+                cells[column++] = cell;
+            }
+        }
+        done = end;
+    }
+    if (done == 0) return 0;
+    damage(scrolled ? 0 : first_row, scrolled ? rows_ : row + 1);
+    const std::string place = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    vterm_input_write(vt_, place.data(), place.size());
+    return done;
 }
 
 void PtyScreen::resize(int rows) {
@@ -331,19 +394,34 @@ std::vector<PcCell> PtyScreen::take_scrolled() {
 PcCell PtyScreen::cell(int row, int column) const { return pc_cell(cells_.at(row, column)); }
 
 PcCell PtyScreen::pc_cell(const TextCell& c) const {
-    PcCell out;
-    out.ch = c.ch;
+    return PcCell{c.ch, attributes_[size_t(reverse_screen_)][attribute_index(c)]};
+}
+
+// The PC attribute of every combination of colours and attributes, made once.
+std::array<std::array<uint8_t, PtyScreen::kAttributeCombinations>, 2> PtyScreen::make_attributes() {
+    std::array<std::array<uint8_t, kAttributeCombinations>, 2> table{};
+    for (int reverse = 0; reverse < 2; ++reverse)
+        for (size_t i = 0; i < kAttributeCombinations; ++i) {
+            TextCell c;
+            c.fg = uint8_t(i & 0x0F);
+            c.bg = uint8_t((i >> 4) & 0x0F);
+            c.flags = uint8_t(i >> 8);
+            table[size_t(reverse)][i] = attribute_of(c, reverse != 0);
+        }
+    return table;
+}
+
+uint8_t PtyScreen::attribute_of(const TextCell& c, bool reverse_screen) {
     uint8_t fg = c.fg, bg = c.bg;
     if ((c.flags & TextCell::kBold) && fg < kBrightBit) fg = uint8_t(fg | kBrightBit);
-    if (bool(c.flags & TextCell::kReverse) != reverse_screen_) std::swap(fg, bg);
+    if (bool(c.flags & TextCell::kReverse) != reverse_screen) std::swap(fg, bg);
     // The background has eight colours while bit 7 is the blink bit: a bright one loses its
     // brightness, unless that would hide the text.
     if (bg >= kBrightBit) {
         bg = uint8_t(bg & 7);
         if (bg == fg) fg = uint8_t(fg | kBrightBit);
     }
-    out.attr = uint8_t((bg << 4) | fg | ((c.flags & TextCell::kBlink) ? kBlinkBit : 0));
-    return out;
+    return uint8_t((bg << 4) | fg | ((c.flags & TextCell::kBlink) ? kBlinkBit : 0));
 }
 
 int PtyScreen::cursor_row() const {

@@ -7,6 +7,7 @@
 // BIOS cursor; tests drive it with bytes alone.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -90,8 +91,13 @@ public:
 private:
     friend struct PtyScreenCallbacks;
     void damage(int first, int last);
+    size_t plain_lines(std::string_view text);
     TextCell blank() const;
     PcCell pc_cell(const TextCell& c) const;
+    static constexpr size_t kAttributeCombinations = 8 << 8;  // flags (3 bits), background, foreground
+    static size_t attribute_index(const TextCell& c) { return size_t(c.flags & 7) << 8 | size_t(c.bg & 0x0F) << 4 | (c.fg & 0x0F); }
+    static uint8_t attribute_of(const TextCell& c, bool reverse_screen);
+    static std::array<std::array<uint8_t, kAttributeCombinations>, 2> make_attributes();
 
     VTerm* vt_ = nullptr;
     VTermState* state_ = nullptr;
@@ -101,6 +107,7 @@ private:
     ScreenCells cells_;
     TextCell pen_;               // the colours and attributes new text is written in
     bool reverse_screen_ = false;  // DECSCNM: the whole screen in reverse video
+    std::array<std::array<uint8_t, kAttributeCombinations>, 2> attributes_ = make_attributes();
     std::string guarded_;  // the guard's output, kept to save allocations
     bool cursor_visible_ = true;
     bool altscreen_ = false;

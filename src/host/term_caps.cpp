@@ -69,6 +69,7 @@ bool load_term_caps(const char* term, int fd, TermCaps& caps, std::string& error
     caps.home = string_cap("home");
     caps.clear = string_cap("clear");
     caps.ech = string_cap("ech");
+    caps.el = string_cap("el");
     caps.csr = string_cap("csr");
     caps.ind = string_cap("ind");
     caps.ri = string_cap("ri");

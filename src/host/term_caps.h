@@ -19,6 +19,7 @@ struct TermCaps {
     std::string cuf1, cub1, cud1;  // one cell right, left, down
     std::string cr, home, clear;   // carriage_return, cursor_home, clear_screen
     std::string ech;               // erase_chars (count): blanks in the current colours, cursor stays
+    std::string el;                // clr_eol: blanks to the end of the line, cursor stays
     std::string csr;               // change_scroll_region (top, bottom)
     std::string ind, ri;           // scroll_forward, scroll_reverse (at the region's bottom or top line)
     std::string indn, rin;         // parm_index, parm_rindex (count)

@@ -26,6 +26,7 @@ constexpr int kMaxBackspaces = 4;  // cub1 repeated rather than cub, at most
 constexpr int kMinScrolledRows = 2;
 constexpr int kMinScrollSaving = 32;  // cells a scroll must spare from drawing to be worth its strings
 constexpr int kMinErased = 5;         // blanks erased with ech rather than written, at least
+constexpr int kScreenColumnsMax = 80;
 
 std::string utf8(char32_t u) {
     std::string s;
@@ -491,6 +492,60 @@ void Painter::paint(const Frame& frame, bool margins_in_border, std::string& out
     place_cursor(frame, out);
 }
 
+// One row for the scrollback at terminal row `row`, unless the terminal shows it there already: the
+// PC's plain attribute (07h) in the terminal's own colours, as the shell's text would be in a plain
+// terminal's scrollback, other attributes as the picture has them, and the blanks at its end
+// erased to the end of the line.
+void Painter::history_row(const uint8_t* cells, int width, int row, std::string& out) {
+    constexpr uint8_t kPlain = 0x07;
+    const uint32_t* shown = shown_.data() + size_t(row) * size_t(width);
+    bool same = margins_[size_t(row)] == kMarginDefault || width == columns_;
+    for (int c = 0; c < width && same; ++c) same = shown[c] == (uint32_t(cells[2 * c]) | uint32_t(cells[2 * c + 1]) << 8);
+    if (same) return;
+    int end = width;
+    while (end > 0 && (cells[2 * (end - 1)] == ' ' || cells[2 * (end - 1)] == 0) && cells[2 * (end - 1) + 1] == kPlain) --end;
+    if (cursor_known_ && row_ == row - 1 && !caps_.cr.empty() && caps_.cud1 == "\n") {
+        out += caps_.cr;  // the usual way from one row to the next, without working out the shortest
+        out += '\n';
+        open_sgr_end_ = std::string::npos;
+        row_ = row;
+        column_ = 0;
+    } else {
+        move_to(row, 0, out);
+    }
+    // The common row, plain ASCII text: its characters as they are.
+    bool ascii = end < columns_;
+    char text[kScreenColumnsMax];
+    for (int c = 0; c < end && ascii; ++c) {
+        ascii = cells[2 * c + 1] == kPlain && cells[2 * c] >= 0x20 && cells[2 * c] < 0x7F && c < kScreenColumnsMax;
+        if (ascii) text[c] = char(cells[2 * c]);
+    }
+    if (ascii) {
+        set_pen(Pen{}, out);
+        out.append(text, size_t(end));
+        open_sgr_end_ = std::string::npos;
+        column_ = end;
+        end = 0;
+    }
+    for (int c = 0; c < end; ++c) {
+        const uint8_t ch = cells[2 * c], attr = cells[2 * c + 1];
+        Pen pen = attr == kPlain ? Pen{} : pen_for(ch, attr);
+        pen.acs = glyph_for(ch, attr).acs;
+        set_pen(pen, out);
+        put_glyph(row, c, glyph_for(ch, attr), out);
+    }
+    if (column_ < columns_ && cursor_known_) {
+        set_pen(Pen{}, out);
+        if (!caps_.el.empty()) {
+            out += caps_.el;
+            open_sgr_end_ = std::string::npos;
+        } else {
+            put_blanks(row, column_, columns_ - column_, out);
+        }
+    }
+    margins_[size_t(row)] = kMarginDefault;
+}
+
 void Painter::push_history(const Frame& frame, const uint8_t* rows, int count, std::string& out) {
     const int width = frame.columns, group = std::min(frame.rows, lines_);
     if (count <= 0 || group <= 0 || width > columns_) return;
@@ -511,20 +566,7 @@ void Painter::push_history(const Frame& frame, const uint8_t* rows, int count, s
     const size_t w = size_t(width);
     for (int done = 0; done < count;) {
         const int n = std::min(group, count - done);
-        Frame part = frame;
-        part.cells = rows + size_t(done) * w * 2;
-        part.rows = n;
-        for (int r = 0; r < n; ++r) {
-            paint_row(part, r, out);
-            // The rest of a wider terminal's line goes into the scrollback blank, in its own colours.
-            if (margins_[size_t(r)] != kMarginDefault) {
-                if (width < columns_) {
-                    set_pen(Pen{}, out);
-                    put_blanks(r, width, columns_ - width, out);
-                }
-                margins_[size_t(r)] = kMarginDefault;
-            }
-        }
+        for (int r = 0; r < n; ++r) history_row(rows + (size_t(done) + size_t(r)) * w * 2, width, r, out);
         // Lines come in at the bottom in the terminal's own colours (a bce terminal fills them with
         // the current background).
         reset_pen(out);

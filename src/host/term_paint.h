@@ -92,6 +92,7 @@ private:
     void put_blanks(int row, int column, int count, std::string& out);
     void paint_row(const Frame& frame, int row, std::string& out);
     void paint_margin(const Frame& frame, int row, int margin, std::string& out);
+    void history_row(const uint8_t* cells, int width, int row, std::string& out);
     bool scroll_rows(const Frame& frame, std::string& out);
     void place_cursor(const Frame& frame, std::string& out);
     const Glyph& glyph_for(uint8_t ch, uint8_t attr) const;
