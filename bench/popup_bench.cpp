@@ -18,7 +18,7 @@
 #include "host/options.h"
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/startup/startup.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "host/options.h"
 #include "pc/dos/dos.h"
 #include "engine/services/arena.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/startup/startup.h"
 #include "engine/video/adapter.h"

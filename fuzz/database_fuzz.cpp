@@ -11,7 +11,7 @@
 #include "engine_pc.h"
 #include "harness.h"
 #include "page_checks.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/services/files.h"
 #include "engine/viewer/lookup_manuals.h"
 

@@ -15,8 +15,8 @@
 #include "ox/compiler.h"
 #include "pc/dos/dos.h"
 #include "engine/services/arena.h"
-#include "engine/services/engine.h"
-#include "engine/resident/program.h"
+#include "engine/engine.h"
+#include "engine/program.h"
 #include "engine/startup/startup.h"
 
 #if defined(__has_feature)

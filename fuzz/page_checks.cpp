@@ -9,7 +9,7 @@
 #include "engine/database/page_record.h"
 #include "engine_pc.h"
 #include "harness.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/adapter.h"
 #include "engine/viewer/cursor.h"

@@ -22,7 +22,7 @@
 #include "pc/dos/dos.h"
 #include "engine/screens/critical.h"
 #include "engine/screens/setup_save.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "host/key_script.h"
 #include "host/pty_shell.h"
-#include "engine/startup/program.h"
+#include "engine/startup/program_environment.h"
 #include "pc/search/service.h"
 
 namespace host {

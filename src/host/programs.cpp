@@ -2,7 +2,7 @@
 // the host's tests, which register programs of their own, link without the engine.
 #include "host/boot.h"
 #include "host/pty_shell.h"
-#include "engine/resident/program.h"
+#include "engine/program.h"
 
 namespace host {
 

@@ -172,7 +172,7 @@ TEST(BreakExit, CtrlBreakDuringTheTitleAnimationClearsAndEndsWithZero) {
     plain.put_source(kManual);
     run.put_source(kManual);
     uint16_t saved_shape = 0;
-    plain.run_body("", [&](Engine& e) { saved_shape = video::screen_save(e, e.g.startup.startup_screen).cursor_shape; });
+    plain.run_body("", [&](orvex::Engine& e) { saved_shape = video::screen_save(e, e.g.startup.startup_screen).cursor_shape; });
     EXPECT_EQ(run.run_orvex("wait:3 Ctrl-Break", ""), 0);
     EXPECT_EQ(run.video.cursor_row, 0);
     EXPECT_EQ(run.video.cursor_column, 0);

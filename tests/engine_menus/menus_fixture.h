@@ -34,7 +34,7 @@
 #include "engine/screens/critical.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/startup/startup.h"
 #include "tests/support/engine_program.h"
 #include "tests/support/headless_setup.h"

@@ -31,7 +31,7 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/structures.h"
 #include "pc/machine.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/startup/startup.h"
 #include "tests/engine_runs/manuals.h"
 #include "tests/support/headless_setup.h"

@@ -34,7 +34,7 @@
 #include "pc/bios/bios.h"
 #include "pc/dos/dos.h"
 #include "engine/services/arena.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/startup/startup.h"
 
 namespace orvex::test {

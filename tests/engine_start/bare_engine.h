@@ -7,7 +7,7 @@
 
 #include "pc/machine.h"
 #include "engine/services/arena.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 
 namespace orvex::test {
 

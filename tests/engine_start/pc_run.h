@@ -18,8 +18,8 @@
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "engine/services/arena.h"
-#include "engine/services/engine.h"
-#include "engine/resident/program.h"
+#include "engine/engine.h"
+#include "engine/program.h"
 #include "engine/startup/startup.h"
 #include "tests/support/engine_program.h"
 
@@ -96,7 +96,7 @@ public:
         register_program(*m);
         pc::dos::register_program(*m, "PROBE.EXE", [this](pc::Machine& mm, pc::Cpu& cpu) {
             last_psp = cpu.ds;
-            startup::program_entry(mm, cpu);
+            orvex::program_entry(mm, cpu, false);
         });
         test::register_engine_program(*m, "BODY.EXE", [this](Engine& e) { body_(e); });
     }

@@ -31,9 +31,9 @@ struct Marked : test::ViewerRun {
         put_source(fixture());
     }
     void show(int16_t topic, uint16_t line, const std::string& keys, int16_t mark_topic = -1) {
-        run(keys, [&](Engine& e) {
+        run(keys, [&](orvex::Engine& e) {
             struct Keep {
-                Engine& e;
+                orvex::Engine& e;
                 uint16_t& first;
                 ~Keep() { first = e.g.viewer.view.first_line; }
             } keep{e, first_line};
@@ -105,13 +105,13 @@ TEST(LineMark, MovingTheMarkScrollsOnlyWhenTheLineIsOutOfView) {
     for (Case c : {Case{45, false, 38, kTextTop + 7}, Case{10, true, 8, kTextTop + 2}}) {
         Marked m;
         bool scrolled = false;
-        m.run("", [&](Engine& e) {
+        m.run("", [&](orvex::Engine& e) {
             mark_line(e, kLong, 40);
             test::ViewerStart start;
             start.topic = kLong;
             e.g.viewer.view.first_line = 0;
             struct Move {
-                Engine& e;
+                orvex::Engine& e;
                 Case c;
                 bool& scrolled;
                 uint16_t& first;

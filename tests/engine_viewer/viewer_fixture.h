@@ -33,7 +33,7 @@
 #include "tests/support/headless_setup.h"
 #include "pc/dos/dos.h"
 #include "engine/services/arena.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/startup/startup.h"
 
 namespace orvex::test {

@@ -115,9 +115,9 @@ struct Viewer : ViewerRun {
     }
     // Runs the viewer with the keys; when the script runs out the state of that moment is kept.
     int keys(const std::string& k) {
-        return run(k, [this](Engine& e) {
+        return run(k, [this](orvex::Engine& e) {
             struct Keep {
-                Engine& e;
+                orvex::Engine& e;
                 Outcome& o;
                 ~Keep() { o.viewer = e.g.viewer; }
             } keep{e, o};

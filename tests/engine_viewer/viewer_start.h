@@ -10,7 +10,7 @@
 #include "engine/mouse/driver_calls.h"
 #include "engine/screens/viewer_screens.h"
 #include "engine/services/arena.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/video/adapter.h"
 #include "engine/video/screen_save.h"
 #include "engine/video/text_output.h"

@@ -14,7 +14,7 @@
 #include "pc/dos/dos.h"
 #include "pc/machine.h"
 #include "engine/services/arena.h"
-#include "engine/services/engine.h"
+#include "engine/engine.h"
 #include "engine/startup/startup.h"
 
 namespace orvex::test {

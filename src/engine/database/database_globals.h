@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/video/video_globals.h"
 #include "wire/ox_format.h"
 
 namespace orvex::database {
@@ -27,17 +28,8 @@ constexpr int16_t kIndexTopic = 1;  // the index page, which the look-up reads
 // Display buffers that hold one decoded line: 99 characters and a NUL.
 constexpr uint16_t kLineBufferSize = 100;
 
-// The seven attributes the program draws with, in stored order.
-struct ColourSet {
-    uint8_t text_attr = 0x07;
-    uint8_t inverse_attr = 0x70;
-    uint8_t link_attr = 0x0F;
-    uint8_t cursor_attr = 0x70;
-    uint8_t border_attr = 0x07;
-    uint8_t hilite1_attr = 0x07;
-    uint8_t hilite2_attr = 0x07;
-};
-static_assert(sizeof(ColourSet) == 7);
+// The seven attributes the program draws with (video/video_globals.h, where the layers below read them).
+using video::ColourSet;
 
 // The 20 stored bytes of colours and options in every database file.
 struct SetupRecord {
@@ -99,6 +91,26 @@ struct DiscoveryArea {
     char full_path[kFullPathMax + 3 + 1] = {};   // room for ".OX" appended by probe_database
     uint16_t probe_header_size = 0;
     uint16_t probe_page_size = 0;
+};
+
+constexpr uint16_t kTitleWidth = 78;  // a page title: the title row inside the viewer's frame
+
+// The page now loaded: a parse of the record in page_buffer, which stays compressed.
+struct PageState {
+    uint16_t page_buffer = 0;   // start of the page record
+    uint16_t page_end = 0;      // the byte after the record: nothing at or past it is read
+    uint16_t link_table = 0;    // first link record
+    uint16_t link_count = 0;
+    uint16_t link_size = 4;     // 4 narrow, 5 wide
+    uint16_t last_link = 0;     // meaningless when link_count is 0
+    uint8_t has_hilites = 0;
+    uint16_t hilite_table = 0;
+    uint16_t hilite_count = 0;
+    uint16_t line_count = 0;
+    uint8_t column_search = 0;
+    uint16_t first_text_line = 0;
+    char page_title[kTitleWidth + 1] = {};  // centred in 78 columns
+    uint8_t more_than_window = 0;
 };
 
 struct DatabaseGlobals {

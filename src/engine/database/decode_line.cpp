@@ -9,7 +9,7 @@
 //   06h-FEh        itself
 #include "engine/database/decode_line.h"
 
-#include "engine/services/engine.h"
+#include "engine/database/database_engine.h"
 
 namespace orvex::database {
 
@@ -90,7 +90,7 @@ uint16_t decode_line(const Engine& e, const uint8_t* line, const uint8_t* end, c
 uint16_t decode_line(const Engine& e, const uint8_t* line, char* out) { return decode(e, line, nullptr, out); }
 
 uint16_t decode_page_line(const Engine& e, uint16_t line, char* out) {
-    const uint16_t end = e.g.viewer.page.page_end;
+    const uint16_t end = e.page.page_end;
     if (line == 0 || line >= end) {
         out[0] = 0;
         return 0;

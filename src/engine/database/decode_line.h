@@ -7,7 +7,7 @@
 
 #include "engine/database/database_globals.h"
 
-namespace orvex {
+namespace orvex::database {
 struct Engine;
 }
 

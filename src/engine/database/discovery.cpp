@@ -8,7 +8,7 @@
 #include "engine/database/header.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/database/database_engine.h"
 #include "engine/services/files.h"
 
 namespace orvex::database {

@@ -8,7 +8,7 @@
 #include "engine/database/page_record.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/database/database_engine.h"
 #include "engine/services/files.h"
 #include "engine/video/adapter.h"
 #include "engine/video/screen_save.h"

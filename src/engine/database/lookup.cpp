@@ -10,7 +10,7 @@
 #include "engine/database/decode_line.h"
 #include "engine/database/loader.h"
 #include "engine/database/page_record.h"
-#include "engine/services/engine.h"
+#include "engine/database/database_engine.h"
 #include "engine/services/strings.h"
 #include "engine/video/screen_save.h"
 
@@ -47,7 +47,7 @@ IndexEntry find_index_entry(Engine& e, char* word) {
     if (word[0] == 0) return {};
     services::text_upper(word);
     if (!load_page(e, kIndexTopic)) return {};
-    const viewer::PageState& p = e.g.viewer.page;
+    const PageState& p = e.page;
     if (p.link_count == 0) return {};
 
     const size_t length = std::strlen(word);
@@ -87,7 +87,7 @@ IndexEntry find_index_entry(Engine& e, char* word) {
 }
 
 void take_word_at_cursor(Engine& e) {
-    char* word = e.g.startup.options.lookup_word;
+    char* word = e.lookup_word;
     word[0] = 0;
     const uint16_t save = e.g.video.current_save;
     if (!save) return;

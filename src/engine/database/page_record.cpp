@@ -5,7 +5,7 @@
 
 #include "engine/database/decode_line.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/database/database_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/services/strings.h"
 
@@ -39,7 +39,7 @@ uint32_t line_length(const uint8_t* r, uint32_t at, uint32_t size) {
 }  // namespace
 
 uint16_t parse_page(Engine& e, uint16_t record_length) {
-    viewer::PageState& p = e.g.viewer.page;
+    PageState& p = e.page;
     const DatabaseState& db = e.g.database.db;
     const uint16_t start = db.page_buffer;
     const uint8_t* r = e.at(start);
@@ -91,14 +91,14 @@ uint16_t parse_page(Engine& e, uint16_t record_length) {
 
     char title[kLineBufferSize];
     at += decode_line(e, r + at, r + size, title);
-    services::text_fit(title, viewer::kTitleWidth);
-    std::memcpy(p.page_title, title, viewer::kTitleWidth + 1);
+    services::text_fit(title, kTitleWidth);
+    std::memcpy(p.page_title, title, kTitleWidth + 1);
     p.first_text_line = uint16_t(start + at);
     return 1;
 }
 
 uint16_t line_at(Engine& e, uint16_t n) {
-    const viewer::PageState& p = e.g.viewer.page;
+    const PageState& p = e.page;
     if (n > p.line_count) return 0;
     uint32_t at = p.first_text_line;
     const uint8_t* s = e.at(0);
@@ -127,13 +127,13 @@ uint16_t link_width(const Engine& e, uint16_t link) { return link ? uint16_t(e.a
 int16_t link_target(const Engine& e, uint16_t link) {
     if (!link) return 0;
     const uint8_t* r = e.at(link);
-    if (e.g.viewer.page.link_size == kWideLinkSize) return int16_t(uint16_t(r[3] | r[4] << 8));
+    if (e.page.link_size == kWideLinkSize) return int16_t(uint16_t(r[3] | r[4] << 8));
     return r[3] >= kNarrowCommandBase ? int16_t(r[3] - 256) : int16_t(r[3]);
 }
 
 void update_more_than_window(Engine& e) {
-    viewer::PageState& p = e.g.viewer.page;
-    p.more_than_window = p.line_count > e.g.viewer.window.text_rows;
+    PageState& p = e.page;
+    p.more_than_window = p.line_count > e.window_text_rows;
 }
 
 }  // namespace orvex::database

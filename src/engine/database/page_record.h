@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::database {
 struct Engine;
 }
 

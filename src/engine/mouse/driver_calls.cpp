@@ -9,7 +9,7 @@
 #include "pc/machine.h"
 #include "pc/mouse/functions.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/mouse/mouse_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/pointer.h"
 
@@ -46,8 +46,7 @@ pc::Cpu direct(Engine& e, uint16_t ax, uint16_t es, uint16_t dx, uint16_t cx = 0
 }
 }  // namespace
 
-void mouse_event_handler(pc::Machine& m, pc::Cpu& cpu, uint16_t ds) {
-    MouseState& s = Engine::record_at(m, ds).mouse.state;
+void mouse_event_handler(MouseState& s, const pc::Cpu& cpu) {
     s.mouse_col = uint16_t(cpu.cx / kPixelsPerCell);
     s.mouse_row = uint16_t(cpu.dx / kPixelsPerCell);
     s.mouse_buttons = uint16_t(cpu.bx & kButtonBits);
@@ -70,9 +69,10 @@ void hide_pointer(Engine& e) { video::hide_pointer(e); }
 
 void mouse_install(Engine& e, uint16_t mask) {
     if (!present(e)) return;
-    const uint16_t ds = e.ds;
+    // The state the handler fills is this program's, whatever program the interrupt finds running.
+    MouseState& state = e.g.mouse.state;
     e.m.add_routine(pc::FarAddress{e.cs, kEventHandlerOffset}, "Orvex mouse event handler",
-                    [ds](pc::Machine& m, pc::Cpu& cpu) { mouse_event_handler(m, cpu, ds); });
+                    [&state](pc::Machine&, pc::Cpu& cpu) { mouse_event_handler(state, cpu); });
     direct(e, kSetRoutine, e.cs, kEventHandlerOffset, mask);
 }
 

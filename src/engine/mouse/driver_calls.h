@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "engine/mouse/mouse_globals.h"
 #include "pc/interrupts.h"
 
 namespace pc {
@@ -12,7 +13,7 @@ class Machine;
 struct Cpu;
 }
 
-namespace orvex {
+namespace orvex::mouse {
 struct Engine;
 }
 
@@ -81,7 +82,7 @@ struct Click {
 Click mouse_take_click(Engine& e);
 
 // The routine the driver calls at interrupt time with CX = x, DX = y and BX = buttons, for the
-// program whose data segment is `ds`: stores the pointer's cell and the buttons and sets mouse_event.
-void mouse_event_handler(pc::Machine& m, pc::Cpu& cpu, uint16_t ds);
+// program whose mouse state is `s`: stores the pointer's cell and the buttons and sets mouse_event.
+void mouse_event_handler(MouseState& s, const pc::Cpu& cpu);
 
 }  // namespace orvex::mouse

@@ -3,7 +3,7 @@
 
 #include "engine/mouse/driver_calls.h"
 #include "engine/mouse/zones.h"
-#include "engine/services/engine.h"
+#include "engine/mouse/mouse_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/text_output.h"
 

@@ -3,7 +3,7 @@
 
 #include "engine/mouse/driver_calls.h"
 #include "engine/mouse/zones.h"
-#include "engine/services/engine.h"
+#include "engine/mouse/mouse_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/text_output.h"
 
@@ -40,7 +40,7 @@ void hover_link_at(Engine& e, ViewerView& view, uint16_t& cursor, uint16_t colum
         const LinkPlace p = view.link_place(link);
         if (screen_row(e, view, p) != row) continue;
         if (column < p.column || column > p.column + p.length) continue;
-        const database::ColourSet& c = e.g.database.colours;
+        const video::ColourSet& c = e.colours;
         if (cursor) paint_link(e, view, cursor, c.link_attr);
         paint_link(e, view, link, c.cursor_attr);
         cursor = link;

@@ -10,7 +10,7 @@
 
 #include "engine/services/keyboard.h"
 
-namespace orvex {
+namespace orvex::mouse {
 struct Engine;
 }
 

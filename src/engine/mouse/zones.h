@@ -8,7 +8,7 @@
 #include "engine/mouse/mouse_globals.h"
 #include "engine/services/keyboard.h"
 
-namespace orvex {
+namespace orvex::mouse {
 struct Engine;
 }
 

@@ -13,7 +13,7 @@
 #include "engine/resident/routines.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos_calls.h"
-#include "engine/services/engine.h"
+#include "engine/resident/resident_engine.h"
 
 namespace orvex::resident {
 
@@ -103,10 +103,8 @@ void install_kernel(Engine& e) {
     record_own_stack(e);
     // The timer routine only counts on through the BIOS while no pop-up waits for a safe tick, so a
     // host may deliver its ticks late while the machine sleeps, as it may the BIOS's own.
-    const uint16_t ds = e.ds;
-    e.m.declare_tick_quiet({e.cs, kTimerHandlerOffset}, [ds](const pc::Machine& m) {
-        const ResidentState& rs =
-            reinterpret_cast<const DataSegment*>(m.memory().data(pc::linear(ds, 0)))->resident.state;
+    const ResidentState& rs = e.g.resident.state;
+    e.m.declare_tick_quiet({e.cs, kTimerHandlerOffset}, [&rs](const pc::Machine& m) {
         return (rs.busy == 1 || rs.popup_pending != 1) && m.tick_quiet_routine(far(rs.prev_timer));
     });
 }

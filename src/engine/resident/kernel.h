@@ -19,7 +19,7 @@ namespace pc {
 class Machine;
 }
 
-namespace orvex {
+namespace orvex::resident {
 struct Engine;
 }
 

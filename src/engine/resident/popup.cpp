@@ -13,7 +13,7 @@
 #include "engine/resident/session.h"
 #include "engine/screens/critical.h"
 #include "engine/services/dos_calls.h"
-#include "engine/services/engine.h"
+#include "engine/resident/resident_engine.h"
 #include "engine/services/files.h"
 
 namespace orvex::resident {
@@ -83,7 +83,7 @@ private:
 
 }  // namespace
 
-void record_own_stack(Engine& e) { state(e).own_stack = {kStackTop, e.ds}; }
+void record_own_stack(Engine& e) { state(e).own_stack = {e.layout.stack_top, e.ds}; }
 
 void switch_to_popup_context(Engine& e) {
     ResidentState& s = state(e);

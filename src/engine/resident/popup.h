@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::resident {
 struct Engine;
 }
 

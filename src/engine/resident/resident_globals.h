@@ -10,16 +10,13 @@
 
 #include <cstdint>
 
+#include "engine/services/services_globals.h"
 #include "wire/multiplex.h"
 
 namespace orvex::resident {
 
 // An interrupt vector or any far address as stored: offset, then segment.
-struct Vector {
-    uint16_t offset = 0;
-    uint16_t segment = 0;
-    bool is_null() const { return offset == 0 && segment == 0; }
-};
+using services::Vector;
 static_assert(sizeof(Vector) == 4);
 
 // A stack position as the kernel records it: pointer, then segment. The virtual PC has no stack

@@ -11,7 +11,7 @@
 #include "engine/services/arena.h"
 #include "engine/services/delay.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/resident/resident_engine.h"
 #include "engine/services/files.h"
 #include "engine/startup/key_names.h"
 #include "engine/startup/run_modes.h"

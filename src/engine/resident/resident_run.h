@@ -2,7 +2,7 @@
 // pop-up reserve, and go_resident.
 #pragma once
 
-namespace orvex {
+namespace orvex::resident {
 struct Engine;
 }
 

@@ -1,6 +1,6 @@
 // Registering a routine of the engine at an offset of its code segment, for the engine whose
-// segments it was registered with (each activation makes its own Engine over that data segment, as
-// a DOS handler loads its own DS); and the conversions between ResidentState's stored vectors and
+// segments it was registered with (each activation gets its own copy of that Engine, over that data
+// segment, as a DOS handler loads its own DS); and the conversions between ResidentState's stored vectors and
 // the machine's far addresses.
 #pragma once
 
@@ -9,15 +9,14 @@
 
 #include "pc/machine.h"
 #include "engine/resident/resident_globals.h"
-#include "engine/services/engine.h"
+#include "engine/resident/resident_engine.h"
 
 namespace orvex::resident {
 
 template <class Work>
 void register_engine_routine(Engine& e, uint16_t offset, const char* name, Work work) {
-    const uint16_t psp = e.psp, cs = e.cs, ds = e.ds;
-    e.m.add_routine(pc::FarAddress{cs, offset}, name, [psp, cs, ds, work](pc::Machine& m, pc::Cpu& cpu) {
-        Engine engine(m, psp, cs, ds);
+    e.m.add_routine(pc::FarAddress{e.cs, offset}, name, [registered = Engine(e), work](pc::Machine&, pc::Cpu& cpu) {
+        Engine engine = registered;
         work(engine, cpu);
     });
 }

@@ -29,7 +29,7 @@
 #include "engine/screens/viewer_screens.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/resident/resident_engine.h"
 #include "engine/services/files.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/adapter.h"

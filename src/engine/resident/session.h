@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::resident {
 struct Engine;
 }
 

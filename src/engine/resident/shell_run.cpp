@@ -13,7 +13,7 @@
 #include "engine/services/delay.h"
 #include "engine/services/dos.h"
 #include "engine/services/dos_calls.h"
-#include "engine/services/engine.h"
+#include "engine/resident/resident_engine.h"
 #include "engine/startup/startup.h"
 #include "engine/video/adapter.h"
 #include "engine/video/screen_save.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::resident {
 struct Engine;
 }
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/mouse/menu_input.h"
-#include "engine/services/engine.h"
+#include "engine/screens/screens_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/services/strings.h"
 #include "engine/video/text_output.h"

@@ -6,7 +6,7 @@
 
 #include "engine/screens/pictures.h"
 
-namespace orvex {
+namespace orvex::screens {
 struct Engine;
 }
 

@@ -7,7 +7,7 @@
 #include "engine/mouse/menu_input.h"
 #include "engine/mouse/zones.h"
 #include "engine/screens/picture_text.h"
-#include "engine/services/engine.h"
+#include "engine/screens/screens_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/text_output.h"
 #include "engine/viewer/draw_line.h"

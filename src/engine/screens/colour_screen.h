@@ -10,7 +10,7 @@
 #include "engine/screens/pictures.h"
 #include "engine/screens/screens_globals.h"
 
-namespace orvex {
+namespace orvex::screens {
 struct Engine;
 }
 

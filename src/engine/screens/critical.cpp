@@ -9,7 +9,7 @@
 #include "engine/screens/pictures.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/screens/screens_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/adapter.h"
 #include "engine/video/screen_save.h"
@@ -32,9 +32,8 @@ constexpr uint8_t kErrorCodeMask = 0xFF;
 // A routine at cs:offset that runs `work` on the engine whose segments it was registered with.
 template <class Work>
 void register_routine(Engine& e, uint16_t offset, const char* name, Work work) {
-    const uint16_t psp = e.psp, cs = e.cs, ds = e.ds;
-    e.m.add_routine(pc::FarAddress{cs, offset}, name, [psp, cs, ds, work](pc::Machine& m, pc::Cpu& cpu) {
-        Engine engine(m, psp, cs, ds);
+    e.m.add_routine(pc::FarAddress{e.cs, offset}, name, [registered = Engine(e), work](pc::Machine&, pc::Cpu& cpu) {
+        Engine engine = registered;
         work(engine, cpu);
     });
 }
@@ -47,7 +46,7 @@ void register_stub(Engine& e) {
 }
 
 // DOS 35h: the vector of interrupt n.
-resident::Vector get_vector(Engine& e, uint8_t n) {
+services::Vector get_vector(Engine& e, uint8_t n) {
     pc::Cpu cpu;
     cpu.ax = uint16_t((services::kDosGetVector << 8) | n);
     cpu.ds = cpu.es = e.ds;
@@ -98,19 +97,19 @@ uint16_t break_exit_routine(Engine& e) {
 }
 
 void set_break_handler(Engine& e, uint16_t routine) {
-    e.g.resident.state.prev_break = get_vector(e, kIntBreak);
+    e.handlers.prev_break = get_vector(e, kIntBreak);
     set_vector(e, kIntBreak, routine);
 }
 
 void set_critical_routine(Engine& e, uint16_t routine) {
-    e.g.resident.state.critical_routine = routine;
+    e.handlers.critical_routine = routine;
     register_stub(e);
-    e.g.resident.state.prev_critical = get_vector(e, kIntCritical);
+    e.handlers.prev_critical = get_vector(e, kIntCritical);
     set_vector(e, kIntCritical, kCriticalStubOffset);
 }
 
 uint8_t critical_error_stub(Engine& e, uint16_t ax, uint16_t di) {
-    const uint16_t routine = e.g.resident.state.critical_routine;
+    const uint16_t routine = e.handlers.critical_routine;
     if (routine) {
         pc::Cpu cpu;
         cpu.ax = ax;
@@ -122,7 +121,7 @@ uint8_t critical_error_stub(Engine& e, uint16_t ax, uint16_t di) {
     // A code of 0 (write-protected disk) cannot be told from no error by dos_call: such a call fails
     // only through DOS's own report, and under DOS 2, which is answered ignore, it counts as done.
     e.g.services.crit_error_code = uint16_t(di & kErrorCodeMask);
-    const uint8_t major = uint8_t(e.g.startup.dos_version);
+    const uint8_t major = uint8_t(e.dos_version);
     return major >= kDos3 ? kAnswerFail : kAnswerIgnore;
 }
 
@@ -159,7 +158,7 @@ uint16_t device_error_box(Engine& e) {
 
 void break_exit(Engine& e) {
     mouse::mouse_reset_if_present(e);
-    const uint16_t save = e.g.startup.startup_screen;
+    const uint16_t save = e.startup_screen;
     // Before the start-up screen copy exists (a break while a start-up message is printed) the screen
     // is left as it is: there is no saved cursor or colour to put back yet.
     if (save) {

@@ -13,7 +13,7 @@
 
 #include "pc/interrupts.h"
 
-namespace orvex {
+namespace orvex::screens {
 struct Engine;
 }
 

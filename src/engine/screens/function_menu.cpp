@@ -4,7 +4,7 @@
 #include "engine/mouse/menu_input.h"
 #include "engine/screens/about.h"
 #include "engine/screens/instructions.h"
-#include "engine/services/engine.h"
+#include "engine/screens/screens_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/viewer/history.h"
 #include "engine/viewer/page_display.h"

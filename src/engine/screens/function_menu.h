@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::screens {
 struct Engine;
 }
 

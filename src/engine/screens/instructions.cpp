@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "engine/screens/picture_text.h"
-#include "engine/services/engine.h"
+#include "engine/screens/screens_engine.h"
 #include "engine/viewer/draw_line.h"
 
 namespace orvex::screens {

@@ -9,7 +9,7 @@
 
 #include "engine/screens/pictures.h"
 
-namespace orvex {
+namespace orvex::screens {
 struct Engine;
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/screens/pictures.h"
-#include "engine/services/engine.h"
+#include "engine/screens/screens_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/services/strings.h"
 #include "engine/video/text_output.h"
@@ -28,7 +28,7 @@ void lookup_failed_box(Engine& e) {
     for (int i = 0; i < kLookupFailedLines; ++i)
         viewer::draw_line(e, lookup_failed_picture[i], uint16_t(kTopRow + i), kColumn, c.cursor_attr, kPad);
 
-    char* word = e.g.startup.options.lookup_word;
+    char* word = e.lookup_word;
     word[kShownLetters] = 0;
     char text[kWordWidth + 2];
     const size_t n = strnlen(word, kShownLetters);

@@ -2,7 +2,7 @@
 // a key is pressed; then the box is blanked in the text colour.
 #pragma once
 
-namespace orvex {
+namespace orvex::screens {
 struct Engine;
 }
 

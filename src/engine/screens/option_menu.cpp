@@ -6,7 +6,7 @@
 #include "engine/screens/colour_screen.h"
 #include "engine/screens/pictures.h"
 #include "engine/screens/setup_save.h"
-#include "engine/services/engine.h"
+#include "engine/screens/screens_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/adapter.h"
 #include "engine/video/text_output.h"

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 
+#include "engine/viewer/viewer_globals.h"
+
 namespace orvex::screens {
 
 constexpr int kColourItems = 8;
 constexpr int kToggles = 4;
-constexpr uint16_t kPrintLineSize = 100;
+using viewer::kPrintLineSize;
 constexpr uint16_t kSetupBytes = 20;
 
 // One colour item of the editor. The label and its screen place are constant (colour_screen.cpp).

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/screens/screens_engine.h"
 #include "engine/services/files.h"
 
 namespace orvex::screens {

@@ -14,7 +14,7 @@
 #include "engine/mouse/menu_input.h"
 #include "engine/services/delay.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/screens/screens_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/adapter.h"
 #include "engine/video/text_output.h"

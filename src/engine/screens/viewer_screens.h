@@ -2,6 +2,7 @@
 // handed down to view_loop by the run modes and the pop-up session that start it.
 #pragma once
 
+#include "engine/screens/screens_engine.h"
 #include "engine/viewer/view_loop.h"
 
 namespace orvex::screens {

@@ -3,7 +3,7 @@
 // an arena has left.
 #include "engine/services/arena.h"
 
-#include "engine/services/engine.h"
+#include "engine/services/services_engine.h"
 
 namespace orvex::services {
 
@@ -11,10 +11,11 @@ void setup_arenas(Engine& e, uint16_t paragraphs) {
     ServicesGlobals& s = e.g.services;
     s.segment_paragraphs = paragraphs;
     const uint32_t size = uint32_t(paragraphs) * 16;
-    s.arena_a = {kStartupRegionStart, 0, kStartupRegionEnd};
-    s.arena_b.next = kStackTop;
+    const SegmentLayout& l = e.layout;
+    s.arena_a = {l.startup_region_start, 0, l.startup_region_end};
+    s.arena_b.next = l.stack_top;
     s.arena_b.limit = uint16_t(size - 1);
-    s.arena_b.left = size - 1 > kStackTop ? uint16_t(size - 1 - kStackTop) : 0;
+    s.arena_b.left = size - 1 > l.stack_top ? uint16_t(size - 1 - l.stack_top) : 0;
 }
 
 uint16_t mem_alloc(Engine& e, uint16_t size) {
@@ -31,16 +32,17 @@ uint16_t mem_alloc(Engine& e, uint16_t size) {
 
 uint16_t mem_release(Engine& e, uint16_t block) {
     ServicesGlobals& s = e.g.services;
-    if (block < kStartupRegionStart) return 0;
-    if (block < kStartupRegionEnd) {
+    const SegmentLayout& l = e.layout;
+    if (block < l.startup_region_start) return 0;
+    if (block < l.startup_region_end) {
         if (block > s.arena_a.next) return 0;
         s.arena_a.next = block;
-        s.arena_a.left = uint16_t(kStartupRegionEnd - block);
+        s.arena_a.left = uint16_t(l.startup_region_end - block);
         return s.arena_a.left;
     }
     // Between the start-up region and the stack top lie the engine's globals, never a block: releasing
     // such an offset would let later blocks overwrite them, so it is refused.
-    if (block < kStackTop) return 0;
+    if (block < l.stack_top) return 0;
     if (block > s.arena_b.next) return 0;
     s.arena_b.next = block;
     s.arena_b.left = uint16_t(s.arena_b.limit - block);
@@ -59,7 +61,9 @@ void mem_trim_for_resident(Engine& e, uint16_t manual_need) {
 }
 
 void open_startup_arena(Engine& e) {
-    e.g.services.arena_a = {kStartupRegionStart, uint16_t(startup::kStartupRegionSize), kStartupRegionEnd};
+    const SegmentLayout& l = e.layout;
+    e.g.services.arena_a = {l.startup_region_start, uint16_t(l.startup_region_end - l.startup_region_start),
+                            l.startup_region_end};
 }
 
 }  // namespace orvex::services

@@ -7,7 +7,7 @@
 #include "engine/services/delay.h"
 
 #include "pc/bda.h"
-#include "engine/services/engine.h"
+#include "engine/services/services_engine.h"
 #include "engine/services/keyboard.h"
 
 namespace orvex::services {

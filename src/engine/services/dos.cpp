@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/services/engine.h"
+#include "engine/services/services_engine.h"
 
 namespace orvex::services {
 

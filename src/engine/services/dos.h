@@ -6,7 +6,7 @@
 
 #include "pc/interrupts.h"
 
-namespace orvex {
+namespace orvex::services {
 struct Engine;
 }
 

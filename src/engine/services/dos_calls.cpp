@@ -3,7 +3,7 @@
 #include "engine/services/dos_calls.h"
 
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/services/services_engine.h"
 #include "pc/interrupts.h"
 #include "wire/multiplex.h"
 

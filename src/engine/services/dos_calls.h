@@ -8,7 +8,7 @@
 
 #include "pc/memory.h"
 
-namespace orvex {
+namespace orvex::services {
 struct Engine;
 }
 

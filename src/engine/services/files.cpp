@@ -2,7 +2,7 @@
 #include "engine/services/files.h"
 
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/services/services_engine.h"
 
 namespace orvex::services {
 

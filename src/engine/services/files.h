@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::services {
 struct Engine;
 }
 

@@ -3,7 +3,7 @@
 
 #include "pc/bda.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/services/services_engine.h"
 #include "pc/interrupts.h"
 
 namespace orvex::services {

@@ -8,7 +8,7 @@
 
 #include "pc/interrupts.h"
 
-namespace orvex {
+namespace orvex::services {
 struct Engine;
 }
 

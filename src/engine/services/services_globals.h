@@ -39,6 +39,13 @@ struct Arena {
     uint16_t limit = 0;
 };
 
+// A far address as the engine stores it (an interrupt vector, a request's argument): offset, then segment.
+struct Vector {
+    uint16_t offset = 0;
+    uint16_t segment = 0;
+    bool is_null() const { return offset == 0 && segment == 0; }
+};
+
 struct ServicesGlobals {
     Regs regs;
     uint16_t crit_error_code = 0;  // written by the critical-error routine, cleared by dos_call

@@ -2,13 +2,12 @@
 // sizing, the PSP's memory-top word, the shrink of the memory block, the tail copy) and the splitting
 // of the command tail into arguments.
 #include <cstring>
-#include <new>
 
 #include "engine/mouse/driver_calls.h"
 #include "pc/dos/dos.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/startup/startup_engine.h"
 #include "engine/startup/startup.h"
 
 namespace orvex::startup {
@@ -21,21 +20,11 @@ constexpr uint16_t kPspTailCount = 0x80;
 constexpr uint16_t kPspTailText = 0x81;
 constexpr uint16_t kTailMax = 127;
 
-// Places the program image (the record with its initialised data, everything else zero) at the start
-// of the data segment, as DOS's loader and the start-up's zeroing of the zeroed data do together.
-void load_image(pc::Machine& m, uint16_t ds) {
-    void* at = m.memory().data(pc::linear(ds, 0));
-    new (at) DataSegment();
-}
-
 }  // namespace
 
-void program_entry(pc::Machine& m, pc::Cpu& cpu, const ResidentRuns& runs) {
-    const uint16_t psp = cpu.ds;
-    const uint16_t cs = uint16_t(psp + kPspParagraphs);
-    const uint16_t ds = uint16_t(cs + kCodeParagraphs);
-    load_image(m, ds);
-    Engine e(m, psp, cs, ds);
+void program_entry(Engine& e, const ResidentRuns& runs) {
+    pc::Machine& m = e.m;
+    const uint16_t psp = e.psp, ds = e.ds;
     services::Regs& r = e.g.services.regs;
 
     // 1. DOS 1 cannot run the program: it ends at once, through the DOS 1 way out.
@@ -50,7 +39,7 @@ void program_entry(pc::Machine& m, pc::Cpu& cpu, const ResidentRuns& runs) {
     uint32_t paragraphs = top > ds ? uint32_t(top - ds) : 0;
     if (paragraphs > kMaxSegmentParagraphs) paragraphs = kMaxSegmentParagraphs;
     // DOS loads the program only into a block that holds its image; a smaller one cannot be used.
-    if (paragraphs < kDataImageParagraphs) terminate(e, 1);
+    if (paragraphs < e.layout.image_paragraphs) terminate(e, 1);
     services::setup_arenas(e, uint16_t(paragraphs));
 
     // 3. The program's memory ends with its data segment. The result of the shrink is not looked at.

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/services/engine.h"
+#include "engine/startup/startup_engine.h"
 #include "engine/startup/startup.h"
 
 namespace orvex::startup {

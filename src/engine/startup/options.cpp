@@ -4,7 +4,7 @@
 
 #include "engine/database/discovery.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/startup/startup_engine.h"
 #include "engine/services/strings.h"
 #include "engine/startup/key_names.h"
 #include "engine/startup/startup.h"

@@ -12,7 +12,7 @@
 #include "engine/screens/viewer_screens.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/startup/startup_engine.h"
 #include "engine/startup/startup.h"
 #include "engine/video/adapter.h"
 #include "engine/video/screen_save.h"
@@ -52,11 +52,11 @@ void choose_run_mode(Engine& e, const ResidentRuns& runs) {
     const StartOptions& o = e.g.startup.options;
     if (o.word_given) lookup_run(e);
     if (o.stay_resident) {
-        if (runs.resident_run) runs.resident_run(e);
+        if (runs.resident_run) runs.resident_run();
         not_built(e, kResidentNotBuilt);
     }
     if (o.shell_mode) {
-        if (runs.shell_run) runs.shell_run(e);
+        if (runs.shell_run) runs.shell_run();
         not_built(e, kShellNotBuilt);
     }
     ordinary_run(e);

@@ -9,7 +9,7 @@
 
 #include "engine/startup/startup.h"
 
-namespace orvex {
+namespace orvex::startup {
 struct Engine;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "engine/startup/startup_globals.h"
 
@@ -11,7 +12,7 @@ class Machine;
 struct Cpu;
 }  // namespace pc
 
-namespace orvex {
+namespace orvex::startup {
 struct Engine;
 }
 
@@ -23,14 +24,16 @@ constexpr uint16_t kPspParagraphs = 0x10;
 constexpr uint16_t kCodeParagraphs = 0x100;
 
 // The run modes that belong to the resident kernel, a layer above start-up: the program's registration
-// (resident/program.h) hands them down. Without them /P and /X say they are not available.
+// (engine/program.h) hands them down. Without them /P and /X say they are not available.
 struct ResidentRuns {
-    void (*resident_run)(Engine&) = nullptr;  // /P; does not return
-    void (*shell_run)(Engine&) = nullptr;     // /X; does not return
+    std::function<void()> resident_run;  // /P; does not return
+    std::function<void()> shell_run;     // /X; does not return
 };
 
-// The entry DOS calls with DS = ES = the PSP. Does not return.
-void program_entry(pc::Machine& m, pc::Cpu& cpu, const ResidentRuns& runs = {});
+// Start-up from the program's entry (engine/program.h), the image in place: the DOS version, the
+// data segment's size, the shrink of the memory block, the process values and the tail copy, then
+// split_arguments. Does not return.
+void program_entry(Engine& e, const ResidentRuns& runs = {});
 
 // Splits the command tail copy into at most eight arguments and runs engine_main; ends the program
 // with exit code 0 if that returns.

@@ -7,7 +7,7 @@
 #include "engine/video/video_globals.h"
 #include "pc/interrupts.h"
 
-namespace orvex {
+namespace orvex::video {
 struct Engine;
 }
 

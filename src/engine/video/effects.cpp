@@ -7,7 +7,7 @@
 
 #include "engine/video/pointer.h"
 #include "engine/services/delay.h"
-#include "engine/services/engine.h"
+#include "engine/video/video_engine.h"
 #include "engine/video/bios_video.h"
 #include "engine/video/text_output.h"
 #include "engine/video/video_memory.h"
@@ -99,7 +99,7 @@ void step_corner(Point& current, Point start, Point target) {
 
 void zoom_transition(Engine& e, Rect from, Rect to) {
     const Rect& window = e.g.video.text_window;
-    const uint16_t blank = cell_value(kBlank, e.g.database.colours.text_attr);
+    const uint16_t blank = cell_value(kBlank, e.colours.text_attr);
     Rect a = from, b = to;
     clip_rect(a, window);
     clip_rect(b, window);
@@ -115,7 +115,7 @@ void zoom_transition(Engine& e, Rect from, Rect to) {
         outline_rect(e, current, blank);
         services::delay_ms(e, 1);
     }
-    clear_rect(e, from, e.g.database.colours.text_attr);
+    clear_rect(e, from, e.colours.text_attr);
 }
 
 void sweep_transition(Engine& e, uint16_t direction, uint8_t attr) {

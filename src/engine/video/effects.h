@@ -6,7 +6,7 @@
 
 #include "engine/video/video_globals.h"
 
-namespace orvex {
+namespace orvex::video {
 struct Engine;
 }
 

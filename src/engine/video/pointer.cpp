@@ -2,7 +2,7 @@
 #include "engine/video/pointer.h"
 
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/video/video_engine.h"
 #include "pc/interrupts.h"
 #include "pc/mouse/functions.h"
 
@@ -12,7 +12,7 @@ namespace {
 using pc::kIntMouse;
 
 void call(Engine& e, uint16_t function) {
-    if (!e.g.mouse.state.mouse_present) return;
+    if (!e.pointer_present) return;
     e.g.services.regs.ax = function;
     services::call_interrupt(e, kIntMouse);
 }

@@ -3,7 +3,7 @@
 // happens without a mouse. The mouse layer above builds on these (mouse::hide_pointer).
 #pragma once
 
-namespace orvex {
+namespace orvex::video {
 struct Engine;
 }
 

@@ -5,7 +5,7 @@
 
 #include "engine/video/pointer.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/video/video_engine.h"
 #include "engine/video/adapter.h"
 #include "engine/video/bios_video.h"
 #include "engine/video/video_memory.h"

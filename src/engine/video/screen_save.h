@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::video {
 struct Engine;
 }
 

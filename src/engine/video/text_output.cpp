@@ -7,7 +7,7 @@
 #include "engine/video/text_output.h"
 
 #include "engine/video/pointer.h"
-#include "engine/services/engine.h"
+#include "engine/video/video_engine.h"
 #include "engine/video/adapter.h"
 #include "engine/video/bios_video.h"
 #include "engine/video/video_memory.h"
@@ -28,7 +28,7 @@ void wait_for_retrace(Engine& e, uint8_t bit) {
 
 void window_scroll(Engine& e, ScrollFunction f, uint8_t lines) {
     hide_pointer(e);
-    bios_scroll(e, f, lines, e.g.database.colours.text_attr, e.g.video.text_window);
+    bios_scroll(e, f, lines, e.colours.text_attr, e.g.video.text_window);
     show_pointer(e);
 }
 }  // namespace

@@ -20,6 +20,18 @@ struct Rect {
 };
 static_assert(sizeof(Rect) == 4);
 
+// The seven attributes the program draws with, in stored order.
+struct ColourSet {
+    uint8_t text_attr = 0x07;
+    uint8_t inverse_attr = 0x70;
+    uint8_t link_attr = 0x0F;
+    uint8_t cursor_attr = 0x70;
+    uint8_t border_attr = 0x07;
+    uint8_t hilite1_attr = 0x07;
+    uint8_t hilite2_attr = 0x07;
+};
+static_assert(sizeof(ColourSet) == 7);
+
 struct VideoGlobals {
     uint16_t video_segment = 0;  // 0 until video_detect has run
     uint16_t snow_control = 0;   // non-zero: direct writes wait for the display's retrace

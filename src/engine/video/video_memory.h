@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/services/engine.h"
+#include "engine/video/video_engine.h"
 
 namespace orvex::video {
 

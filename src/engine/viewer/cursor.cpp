@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "engine/database/page_record.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/text_output.h"
 #include "engine/viewer/page_display.h"

@@ -2,7 +2,7 @@
 #include "engine/viewer/draw_line.h"
 
 #include "engine/database/decode_line.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/video/text_output.h"
 
 namespace orvex::viewer {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/viewer/view_loop.h"
 
 namespace orvex::viewer {
@@ -40,7 +40,7 @@ int16_t go_back(Engine& e) {
     ViewerGlobals& v = e.g.viewer;
     history_pop(e);
     const int16_t topic = v.history[v.history_depth].topic;
-    const startup::StartOptions& o = e.g.startup.options;
+    const RunMode& o = e.run_mode;
     const bool exit_allowed = o.stay_resident || o.shell_mode || o.exit_after_lookup;
     if (topic == kCommandExit && !exit_allowed) {
         v.history_depth = 1;

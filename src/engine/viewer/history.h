@@ -7,7 +7,7 @@
 
 #include "engine/video/video_globals.h"
 
-namespace orvex {
+namespace orvex::viewer {
 struct Engine;
 }
 

@@ -1,7 +1,7 @@
 // mark_line, place_marked_line, paint_marked_line and move_mark over the LineMark of ViewerGlobals.
 #include "engine/viewer/line_mark.h"
 
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/video/text_output.h"
 #include "engine/viewer/page_display.h"
 

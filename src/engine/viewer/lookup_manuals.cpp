@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/database/lookup.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/viewer/history.h"
 #include "engine/viewer/manual_menu.h"
 #include "engine/viewer/view_loop.h"
@@ -36,7 +36,7 @@ int16_t lookup_topic(Engine& e, char* word) {
 
 int16_t word_at_cursor(Engine& e) {
     database::take_word_at_cursor(e);
-    return lookup_topic(e, e.g.startup.options.lookup_word);
+    return lookup_topic(e, e.lookup_word);
 }
 
 int16_t lookup_in_manuals(Engine& e, char* word, uint8_t main_menu_entry) {

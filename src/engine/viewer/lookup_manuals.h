@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::viewer {
 struct Engine;
 }
 

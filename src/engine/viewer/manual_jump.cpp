@@ -6,7 +6,7 @@
 
 #include "engine/database/decode_line.h"
 #include "engine/database/page_record.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/viewer/history.h"
 #include "engine/viewer/manual_menu.h"
 #include "engine/viewer/view_loop.h"

@@ -20,7 +20,7 @@
 #include "engine/database/database_globals.h"
 #include "engine/database/lookup.h"
 
-namespace orvex {
+namespace orvex::viewer {
 struct Engine;
 }
 

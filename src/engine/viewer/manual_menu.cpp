@@ -14,7 +14,7 @@
 
 #include "engine/database/loader.h"
 #include "engine/mouse/menu_input.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/services/files.h"
 #include "engine/services/keyboard.h"
 #include "engine/services/strings.h"

@@ -4,7 +4,7 @@
 
 #include "engine/database/decode_line.h"
 #include "engine/database/page_record.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/video/text_output.h"
 #include "engine/viewer/line_mark.h"
 

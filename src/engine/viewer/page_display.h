@@ -2,7 +2,7 @@
 // colours painted over them, and the one-line scroll that decodes only the line coming in.
 #pragma once
 
-namespace orvex {
+namespace orvex::viewer {
 struct Engine;
 }
 

@@ -11,7 +11,7 @@
 #include "engine/database/decode_line.h"
 #include "engine/database/page_record.h"
 #include "engine/services/dos.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/services/files.h"
 #include "wire/ox_format.h"
 
@@ -48,8 +48,8 @@ constexpr char kNewPage[] = "\f \r\n \r\n \r\n";
 constexpr char kContinued[] = "  ...continued";
 constexpr char kClosing[] = "\f";
 
-static_assert(kContinuedTitleLength + sizeof kContinued <= screens::kPrintLineSize);
-static_assert(screens::kPrintLineSize >= kLineBufferSize);
+static_assert(kContinuedTitleLength + sizeof kContinued <= kPrintLineSize);
+static_assert(kPrintLineSize >= kLineBufferSize);
 
 }  // namespace
 
@@ -71,7 +71,7 @@ uint8_t printer_filter_byte(uint8_t c, uint8_t filter) {
 
 int16_t printer_write(Engine& e, const char* text, bool filtered) {
     const uint8_t filter = e.g.database.db.printer_filter;
-    uint8_t& byte = e.g.screens.print_byte;
+    uint8_t& byte = e.print_byte;
     for (const char* p = text; *p; ++p) {
         byte = filtered ? printer_filter_byte(uint8_t(*p), filter) : uint8_t(*p);
         const services::DosResult w = services::file_write(e, kStandardPrinter, e.offset_of(&byte), 1);
@@ -85,7 +85,7 @@ uint16_t print_topic(Engine& e, uint16_t lines_per_page) {
     if (services::output_status(e, kStandardPrinter).failed) return 0;
 
     const PageState& page = e.g.viewer.page;
-    char* line = e.g.screens.print_line;
+    char* line = e.print_line;
     if (printer_write(e, kOpening, false)) return 0;
     printer_write(e, page.page_title, true);
     printer_write(e, kAfterTitle, false);

@@ -2,7 +2,7 @@
 // history.
 #include "engine/database/page_record.h"
 #include "engine/mouse/viewer_input.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/text_output.h"
 #include "engine/viewer/cursor.h"
@@ -44,7 +44,7 @@ video::Rect zoom_rect(const Engine& e, uint16_t link) {
 }
 
 bool resident_run(const Engine& e) {
-    const startup::StartOptions& o = e.g.startup.options;
+    const RunMode& o = e.run_mode;
     return o.stay_resident || o.shell_mode;
 }
 

@@ -2,7 +2,7 @@
 #include "engine/viewer/view_loop.h"
 
 #include "engine/database/loader.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/effects.h"
 #include "engine/video/screen_save.h"

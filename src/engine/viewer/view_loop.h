@@ -6,7 +6,7 @@
 
 #include "engine/database/database_globals.h"
 
-namespace orvex {
+namespace orvex::viewer {
 struct Engine;
 }
 

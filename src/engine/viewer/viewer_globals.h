@@ -11,27 +11,14 @@
 namespace orvex::viewer {
 
 using database::kLineBufferSize;  // a decoded line and its NUL (database/decode_line.h)
-constexpr uint16_t kTitleWidth = 78;    // the title row inside the frame
+// The printer's line buffer (print_line, kept in the screens' record): a decoded line or a header.
+constexpr uint16_t kPrintLineSize = 100;
+using database::kTitleWidth;  // the title row inside the frame
 constexpr uint16_t kTextWidth = 78;     // columns 1-78 of the page window
 constexpr int kHistorySize = 8;
 
-// The page now loaded: a parse of the record in page_buffer, which stays compressed.
-struct PageState {
-    uint16_t page_buffer = 0;   // start of the page record
-    uint16_t page_end = 0;      // the byte after the record: nothing at or past it is read
-    uint16_t link_table = 0;    // first link record
-    uint16_t link_count = 0;
-    uint16_t link_size = 4;     // 4 narrow, 5 wide
-    uint16_t last_link = 0;     // meaningless when link_count is 0
-    uint8_t has_hilites = 0;
-    uint16_t hilite_table = 0;
-    uint16_t hilite_count = 0;
-    uint16_t line_count = 0;
-    uint8_t column_search = 0;
-    uint16_t first_text_line = 0;
-    char page_title[kTitleWidth + 1] = {};  // centred in 78 columns
-    uint8_t more_than_window = 0;
-};
+// The page now loaded (database/database_globals.h: the database parses it into the viewer's record).
+using database::PageState;
 
 // Window modes and the geometry they give (set_window_mode).
 constexpr uint16_t kWindowFull = 0;

@@ -5,7 +5,7 @@
 
 #include "engine/database/page_record.h"
 #include "engine/mouse/driver_calls.h"
-#include "engine/services/engine.h"
+#include "engine/viewer/viewer_engine.h"
 #include "engine/video/adapter.h"
 #include "engine/video/screen_save.h"
 #include "engine/video/text_output.h"

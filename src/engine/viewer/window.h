@@ -8,7 +8,7 @@
 
 #include "engine/services/keyboard.h"
 
-namespace orvex {
+namespace orvex::viewer {
 struct Engine;
 }
 

@@ -1,5 +1,5 @@
 // What ORVEX.EXE takes from its host besides the command line. (Its registration with the PC's DOS is
-// resident/program.h, on the floor that hands the resident run modes down.)
+// engine/program.h, at the top of the engine, which hands the resident run modes down.)
 #pragma once
 
 namespace orvex {
