@@ -1,8 +1,10 @@
 #!/bin/bash
 # Measures the terminal front end in one run (prints figures; not a test):
-#   1. the look-up's time to page in an 80x25 pseudo-terminal against GNU info's --index-search on
-#      the same content (coreutils' info manual converted with build/tools/oximport; skipped with a
-#      note when oximport or info is missing);
+#   1. the look-up's time to page in an 80x25 pseudo-terminal (its size set before the program
+#      starts) against GNU info's --index-search on the same content (coreutils' info manual
+#      converted with build/tools/oximport; skipped with a note when oximport or info is missing), and
+#      against the floor: bench/lookup_floor.c, a bare C program that opens the manual, reads its
+#      header and two page records and writes one screen;
 #   2. start-up against the number of long names in the parent directory of the working directory;
 #   3. wake-ups and CPU while the viewer waits for a key, and during the title screen's animation;
 #   4. bytes per cursor move, page change and one-line scroll on a 256-colour and an 8-colour terminal,
@@ -30,15 +32,20 @@ info_manual=/usr/share/info/coreutils.info.gz
 if [ -x "$build/tools/oximport" ] && command -v info > /dev/null && [ -f "$info_manual" ]; then
     mkdir -p "$tmp/cu"
     "$build/tools/oximport" info "$info_manual" -o "$tmp/cu" --quiet
-    : > "$tmp/o"; : > "$tmp/i"
+    cc -O2 -o "$tmp/lookup_floor" "$here/lookup_floor.c"
+    manual_file=$(ls "$tmp"/cu/*.OX | head -1)
+    : > "$tmp/o"; : > "$tmp/i"; : > "$tmp/f"
     for _ in $(seq "$runs"); do
         (cd "$tmp" && run -- "$orvex" --drive "M=$tmp/cu" --env 'HELPPATH=M:\' chmod /E) > "$tmp/or"
         field page_ms < "$tmp/or" >> "$tmp/o"
         (cd "$tmp" && run -- info -f "$info_manual" --index-search=chmod) > "$tmp/ir"
         field page_ms < "$tmp/ir" >> "$tmp/i"
+        (cd "$tmp" && run -- "$tmp/lookup_floor" "$manual_file") > "$tmp/fr"
+        field page_ms < "$tmp/fr" >> "$tmp/f"
     done
-    o=$(median < "$tmp/o"); i=$(median < "$tmp/i")
+    o=$(median < "$tmp/o"); i=$(median < "$tmp/i"); f=$(median < "$tmp/f")
     echo "orvex chmod /E: $o   info --index-search=chmod: $i   ratio: $(awk -v o="$o" -v i="$i" 'BEGIN { printf "%.2f", o / i }')"
+    echo "C floor (lookup_floor): $f   orvex/floor: $(awk -v o="$o" -v f="$f" 'BEGIN { printf "%.2f", o / f }')"
     echo "bytes of that first page: orvex $(field page_bytes < "$tmp/or")   info $(field page_bytes < "$tmp/ir")"
 else
     echo "skipped: needs build/tools/oximport, GNU info and $info_manual"
