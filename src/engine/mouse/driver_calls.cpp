@@ -41,7 +41,7 @@ pc::Cpu direct(Engine& e, uint16_t ax, uint16_t es, uint16_t dx, uint16_t cx = 0
     cpu.dx = dx;
     cpu.ds = e.ds;
     cpu.es = es;
-    e.m.interrupt(kIntMouse, cpu);
+    services::service(e, kIntMouse, cpu);
     return cpu;
 }
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/screens/pictures.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
+#include "engine/services/dos_calls.h"
 #include "engine/screens/screens_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/adapter.h"
@@ -45,24 +46,14 @@ void register_stub(Engine& e) {
     });
 }
 
-// DOS 35h: the vector of interrupt n.
+// DOS 35h and 25h through the typed calls, with a vector as the kernel stores it.
 services::Vector get_vector(Engine& e, uint8_t n) {
-    pc::Cpu cpu;
-    cpu.ax = uint16_t((services::kDosGetVector << 8) | n);
-    cpu.ds = cpu.es = e.ds;
-    e.m.interrupt(services::kIntDos, cpu);
-    return {cpu.bx, cpu.es};
+    const pc::FarAddress a = services::get_vector(e, n);
+    return {a.offset, a.segment};
 }
 
-// DOS 25h: interrupt n to cs:offset.
-void set_vector(Engine& e, uint8_t n, uint16_t offset) {
-    pc::Cpu cpu;
-    cpu.ax = uint16_t((services::kDosSetVector << 8) | n);
-    cpu.ds = e.cs;
-    cpu.es = e.ds;
-    cpu.dx = offset;
-    e.m.interrupt(services::kIntDos, cpu);
-}
+// Interrupt n to cs:offset.
+void set_vector(Engine& e, uint8_t n, uint16_t offset) { services::set_vector(e, n, {e.cs, offset}); }
 
 uint16_t row_offset(uint16_t row) { return uint16_t(row * video::kRowBytes + kBoxColumn * 2); }
 

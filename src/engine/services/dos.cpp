@@ -1,4 +1,5 @@
-// The register block's two call wrappers and the DOS helpers built on them.
+// The service calls (a register record of their own, and the register block's wrappers over them)
+// and the DOS helpers built on them.
 #include "engine/services/dos.h"
 
 #include <cstring>
@@ -13,38 +14,73 @@ namespace {
 constexpr uint32_t kEnvironmentLimit = 0x8000;
 }  // namespace
 
-uint16_t call_interrupt(Engine& e, uint16_t n) {
-    Regs& r = e.g.services.regs;
-    pc::Cpu cpu;
-    cpu.ax = r.ax;
+namespace {
+
+// The register block as a call's inputs, DS = ES = the data segment.
+pc::Cpu from_block(Engine& e) {
+    const Regs& r = e.g.services.regs;
+    pc::Cpu cpu = registers(e, r.ah(), r.al());
     cpu.bx = r.bx;
     cpu.cx = r.cx;
     cpu.dx = r.dx;
     cpu.si = r.si;
     cpu.di = r.di;
-    cpu.ds = e.ds;
-    cpu.es = e.ds;
-    e.m.interrupt(uint8_t(n), cpu);
-    Regs& out = r;
-    out.ax = cpu.ax;
-    out.bx = cpu.bx;
-    out.cx = cpu.cx;
-    out.dx = cpu.dx;
-    out.si = cpu.si;
-    out.di = cpu.di;
-    out.cflag = cpu.carry() ? 1 : 0;
-    return out.cflag;
+    return cpu;
+}
+
+// What came back, into the register block.
+void into_block(Engine& e, const pc::Cpu& cpu) {
+    Regs& r = e.g.services.regs;
+    r.ax = cpu.ax;
+    r.bx = cpu.bx;
+    r.cx = cpu.cx;
+    r.dx = cpu.dx;
+    r.si = cpu.si;
+    r.di = cpu.di;
+    r.cflag = cpu.carry() ? 1 : 0;
+}
+
+}  // namespace
+
+pc::Cpu registers(Engine& e, uint8_t ah, uint8_t al) {
+    pc::Cpu cpu;
+    cpu.ax = uint16_t((ah << 8) | al);
+    cpu.ds = cpu.es = e.ds;
+    return cpu;
+}
+
+void service(Engine& e, uint8_t n, pc::Cpu& cpu) { e.m.interrupt(n, cpu); }
+
+DosResult dos(Engine& e, pc::Cpu& cpu) {
+    e.g.services.crit_error_code = 0;
+    service(e, kIntDos, cpu);
+    DosResult r;
+    r.value = cpu.ax;
+    r.high = cpu.dx;
+    r.failed = cpu.carry();
+    if (r.failed) r.error = cpu.ax;
+    if (e.g.services.crit_error_code != 0) {
+        r.failed = true;
+        r.error = e.g.services.crit_error_code;
+    }
+    return r;
+}
+
+uint16_t call_interrupt(Engine& e, uint16_t n) {
+    pc::Cpu cpu = from_block(e);
+    service(e, uint8_t(n), cpu);
+    into_block(e, cpu);
+    return e.g.services.regs.cflag;
 }
 
 uint16_t dos_call(Engine& e, uint8_t function) {
-    e.g.services.crit_error_code = 0;
-    e.g.services.regs.set_ah(function);
-    uint16_t r = call_interrupt(e, kIntDos);
-    if (e.g.services.crit_error_code != 0) {
-        e.g.services.regs.ax = e.g.services.crit_error_code;
-        r |= 1;
-    }
-    return r;
+    Regs& r = e.g.services.regs;
+    r.set_ah(function);
+    pc::Cpu cpu = from_block(e);
+    const DosResult d = dos(e, cpu);
+    into_block(e, cpu);
+    if (d.failed) r.ax = d.error;
+    return uint16_t(r.cflag | (d.failed ? 1 : 0));
 }
 
 uint16_t dos_print(Engine& e, uint16_t text) {

@@ -1,9 +1,15 @@
-// The register-block calls and the DOS helpers every part of the engine uses: call_interrupt,
-// dos_call with the critical-error fold, dos_print, env_lookup and the far reads.
+// How the engine calls a service, and the DOS helpers every part of the engine uses.
+//
+// One way to call: a register record of the call's own (registers), issued by service (any
+// interrupt) or by dos (int 21h, with the critical-error fold); every register comes back in the
+// record, so that nothing waits in shared memory while an interrupt routine makes calls of its own in
+// between. The register block's call_interrupt and dos_call, which the engine's older operations use,
+// are built on the same two and fold the same way.
 #pragma once
 
 #include <cstdint>
 
+#include "pc/cpu.h"
 #include "pc/interrupts.h"
 
 namespace orvex::services {
@@ -39,6 +45,26 @@ constexpr uint8_t kDosFindNext = 0x4F;
 
 using pc::kIntDosTerminate;
 using pc::kIntDos;
+
+// What one DOS call returned.
+struct DosResult {
+    bool failed = false;
+    uint16_t error = 0;  // DOS's error code, or the critical-error code, when failed
+    uint16_t value = 0;  // AX: a handle, a count of bytes
+    uint16_t high = 0;   // DX: the high word of a file position
+    uint32_t position() const { return uint32_t(high) << 16 | value; }
+};
+
+// A register record for function `ah` (AL = `al`) with DS = ES = the data segment.
+pc::Cpu registers(Engine& e, uint8_t ah, uint8_t al = 0);
+
+// Issues software interrupt n with `cpu`; every register comes back in it.
+void service(Engine& e, uint8_t n, pc::Cpu& cpu);
+
+// Issues int 21h with `cpu` (every register comes back in it) and folds a critical error recorded
+// during the call into failure: carry set, or a critical-error code, which then is the error.
+DosResult dos(Engine& e, pc::Cpu& cpu);
+inline DosResult dos(Engine& e, pc::Cpu&& cpu) { return dos(e, cpu); }
 
 // Issues software interrupt n with the inputs in regs and DS = ES = the data segment; all six
 // registers come back into regs. Returns regs.cflag (1 when the carry was set).

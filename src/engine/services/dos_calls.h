@@ -14,6 +14,10 @@ struct Engine;
 
 namespace orvex::services {
 
+// DOS 30h: AX, the major version in the low byte and the minor in the high byte.
+uint16_t dos_version(Engine& e);
+// Int 20h, the way out of a program under DOS 1. Does not return.
+[[noreturn]] void terminate_dos1(Engine& e);
 // DOS 35h: the vector of interrupt n.
 pc::FarAddress get_vector(Engine& e, uint8_t n);
 // DOS 25h: interrupt n to `routine`.

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "engine/services/dos.h"
+
 namespace orvex::services {
 struct Engine;
 }
@@ -18,15 +20,7 @@ constexpr uint8_t kAccessReadWrite = 2;
 constexpr uint8_t kSeekStart = 0;
 constexpr uint8_t kSeekEnd = 2;
 
-// What one call returned.
-struct DosResult {
-    bool failed = false;
-    uint16_t error = 0;  // DOS's error code, or the critical-error code, when failed
-    uint16_t value = 0;  // AX: a handle, a count of bytes
-    uint16_t high = 0;   // DX: the high word of a file position
-    uint32_t position() const { return uint32_t(high) << 16 | value; }
-};
-
+// Each returns the DosResult of services/dos.h.
 // Opens the file named at `path` (an offset of a NUL-terminated text); value is the handle.
 DosResult file_open(Engine& e, uint16_t path, uint8_t access);
 DosResult file_close(Engine& e, uint16_t handle);

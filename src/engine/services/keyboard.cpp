@@ -37,10 +37,8 @@ KeyCode read_key(Engine& e, ScreenLayout* layout) {
 
 uint16_t key_waiting(Engine& e) {
     // The register block keeps no flags, so the zero flag is read from a direct call.
-    pc::Cpu cpu;
-    cpu.set_ah(kBiosKeyStatus);
-    cpu.ds = cpu.es = e.ds;
-    e.m.interrupt(kIntKeyboard, cpu);
+    pc::Cpu cpu = registers(e, kBiosKeyStatus);
+    service(e, kIntKeyboard, cpu);
     return cpu.zero() ? 0 : 1;
 }
 

@@ -7,6 +7,7 @@
 #include "pc/dos/dos.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
+#include "engine/services/dos_calls.h"
 #include "engine/startup/startup_engine.h"
 #include "engine/startup/startup.h"
 
@@ -25,14 +26,9 @@ constexpr uint16_t kTailMax = 127;
 void program_entry(Engine& e, const ResidentRuns& runs) {
     pc::Machine& m = e.m;
     const uint16_t psp = e.psp, ds = e.ds;
-    services::Regs& r = e.g.services.regs;
 
     // 1. DOS 1 cannot run the program: it ends at once, through the DOS 1 way out.
-    services::dos_call(e, services::kDosVersion);
-    if (r.al() < 2) {
-        services::call_interrupt(e, services::kIntDosTerminate);
-        m.fault("int 20h returned to ORVEX.EXE");
-    }
+    if (uint8_t(services::dos_version(e)) < 2) services::terminate_dos1(e);
 
     // 2. The data segment spans up to 64 KiB, less when DOS gave less memory.
     const uint16_t top = m.memory().read16(psp, kPspMemoryTop);
@@ -45,19 +41,13 @@ void program_entry(Engine& e, const ResidentRuns& runs) {
     // 3. The program's memory ends with its data segment. The result of the shrink is not looked at.
     const uint16_t end = uint16_t(ds + paragraphs);
     m.memory().write16(psp, kPspMemoryTop, end);
-    pc::Cpu shrink;
-    shrink.set_ah(services::kDosResize);
-    shrink.bx = uint16_t(end - psp);
-    shrink.ds = ds;
-    shrink.es = psp;
-    m.interrupt(services::kIntDos, shrink);
+    services::resize_block(e, psp, uint16_t(end - psp));
 
     // 4. Process values.
     StartupGlobals& s = e.g.startup;
     s.psp_segment = psp;
     e.g.services.env_segment = m.memory().read16(psp, kPspEnvironment);
-    services::dos_call(e, services::kDosVersion);
-    s.dos_version = r.ax;
+    s.dos_version = services::dos_version(e);
 
     // 6. The command tail copy. A count byte above 127 is taken as 127: the tail area holds no more.
     uint16_t count = m.memory().read8(psp, kPspTailCount);

@@ -36,13 +36,11 @@ ScreenSaveHeader& screen_save(Engine& e, uint16_t save) { return *reinterpret_ca
 
 void save_screen(Engine& e, uint16_t save) {
     hide_pointer(e);
-    services::Regs& r = e.g.services.regs;
-    r.set_ah(kBiosReadCursor);
-    r.set_bh(0);
-    services::call_interrupt(e, kIntVideo);
+    pc::Cpu cursor = services::registers(e, kBiosReadCursor);  // page 0 in BH
+    services::service(e, kIntVideo, cursor);
     ScreenSaveHeader& s = screen_save(e, save);
-    s.cursor_shape = r.cx;
-    s.cursor_position = r.dx;
+    s.cursor_shape = cursor.cx;
+    s.cursor_position = cursor.dx;
     s.byte_count = uint16_t(screen_rows(e) * kRowBytes);
     copy_from_video(e, 0, uint16_t(save + kScreenSaveCells), s.byte_count);
     show_pointer(e);
@@ -50,14 +48,12 @@ void save_screen(Engine& e, uint16_t save) {
 }
 
 void restore_cursor(Engine& e, uint16_t save) {
-    services::Regs& r = e.g.services.regs;
-    r.set_ah(kBiosCursorPosition);
-    r.set_bh(0);
-    r.dx = screen_save(e, save).cursor_position;
-    services::call_interrupt(e, kIntVideo);
-    r.set_ah(kBiosCursorShape);
-    r.cx = screen_save(e, save).cursor_shape;
-    services::call_interrupt(e, kIntVideo);
+    pc::Cpu position = services::registers(e, kBiosCursorPosition);  // page 0 in BH
+    position.dx = screen_save(e, save).cursor_position;
+    services::service(e, kIntVideo, position);
+    pc::Cpu shape = services::registers(e, kBiosCursorShape);
+    shape.cx = screen_save(e, save).cursor_shape;
+    services::service(e, kIntVideo, shape);
 }
 
 namespace {
