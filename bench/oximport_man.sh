@@ -3,7 +3,11 @@
 # given sections (default 1) into a temporary directory and reports pages a second and the size of
 # the manuals against the plain text of the pages.
 #
-#   bench/oximport_man.sh [BUILD_DIR] [SECTION...]     (JOBS=N limits the formatting processes)
+#   bench/oximport_man.sh [BUILD_DIR] [SECTION...]     (JOBS=N limits the formatting processes;
+#                                                     VIA_MAN=1 formats with man(1) itself)
+#
+# Each run starts from an empty directory, so every page is formatted; a second run into the same
+# directory (the cache) takes the pages unchanged, which AGAIN=1 times as well.
 set -euo pipefail
 build=${1:-build}
 shift || true
@@ -15,9 +19,16 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 jobs=()
 [ -n "${JOBS:-}" ] && jobs=(--jobs "$JOBS")
+[ -n "${VIA_MAN:-}" ] && jobs+=(--via-man)
 start=$(date +%s.%N)
 "$tool" man "${sections[@]}" "${jobs[@]}" --quiet -o "$out" 2> "$out/summary.txt" || true
 end=$(date +%s.%N)
+if [ -n "${AGAIN:-}" ]; then
+    again_start=$(date +%s.%N)
+    "$tool" man "${sections[@]}" "${jobs[@]}" --quiet -o "$out" 2> "$out/again.txt" || true
+    again_end=$(date +%s.%N)
+    awk -v s="$again_start" -v e="$again_end" 'BEGIN { printf "second run, nothing changed: %.2f s\n", e - s }'
+fi
 cat "$out/summary.txt"
 pages=$(sed -n 's/^oximport: \([0-9]*\) man pages converted.*/\1/p' "$out/summary.txt")
 plain=$(sed -n 's/.* \([0-9]*\) bytes of plain text in \([0-9]*\) bytes of manuals.*/\1/p' "$out/summary.txt")

@@ -524,8 +524,8 @@ Manuals (.OX files) are looked for in the current directory, then in each direct
 then on PATH. HELPPATH holds host directories separated by ":" (HELPPATH=/opt/help:/srv/manuals
 orvex) or DOS directories separated by ";". Without HELPPATH the PC is given the user's manual
 directory ($XDG_DATA_HOME/orvex/manuals, by default ~/.local/share/orvex/manuals, filled with the
-bundled manuals on the first run), the installation's share/orvex/manuals and
-$XDG_DATA_DIRS/orvex/manuals. See orvex(1).
+bundled manuals on the first run), the library oximport writes ($XDG_DATA_HOME/orvex/library), the
+installation's share/orvex/manuals and $XDG_DATA_DIRS/orvex/manuals. See orvex(1).
 
 Exit status: the program's exit code; 2 for a bad host option; 3 when the key script ran out while
 the program waited for input; 4 when the virtual PC met something it does not provide.

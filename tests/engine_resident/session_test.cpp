@@ -100,6 +100,26 @@ TEST(Session, LookupAllAsksTheOtherManualsToo) {
     }
 }
 
+// In a pop-up too, a whole entry in another manual comes before an entry of the active manual that
+// the word only begins, and a section under the cursor is looked up with the word.
+TEST(Session, AltLTakesAWholeEntryAnywhereAndTheSectionUnderTheCursor) {
+    const std::string kitchen = "@name Kitchen Tools\n@topic title Kitchen\n{}\n@topic index Index\n {spa(1)|spa}\n"
+                                " {printf(1)|p1}\n {printf(3)|p3}\n@topic main Main Menu\n {The spa|spa}\n"
+                                "@topic spa The spa\n A spa.\n@topic p1 Printf one\n x\n@topic p3 Printf three\n x\n";
+    struct Case {
+        const char* word;
+        const char* title;
+    };
+    for (const Case& c : {Case{"spa", "The spa"}, Case{"spad", "The spade"}, Case{"printf(3)", "Printf three"}}) {
+        SCOPED_TRACE(c.word);
+        ResidentPc pc;
+        pc.put_source(kitchen, "ZKITCHEN.OX");
+        pc.host_options = {"--lookup-all"};
+        EXPECT_EQ(pc.run("APP.COM", std::string("READ ") + c.word, "Alt-L"), 3) << pc.fault;
+        EXPECT_NE(pc.screen[1].find(c.title), std::string::npos) << pc.screen[1];
+    }
+}
+
 TEST(Session, TallScreensAreSavedAndRestoredWhole) {
     for (const char* rows : {"43", "50"}) {
         SCOPED_TRACE(rows);

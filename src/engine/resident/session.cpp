@@ -155,10 +155,12 @@ void popup_session(Engine& e) {
         popup_close_down(e, 0);
     }
     if (r.popup_request == keys.lookup_scan || r.popup_request == kRequestLookup) {
-        t = viewer::word_at_cursor(e);
-        // With --lookup-all the other manuals are asked too, as the look-up run asks them.
+        // The word under the cursor, looked up as the look-up run looks it up: with --lookup-all the
+        // other manuals are asked too, and a whole entry in one of them comes before an entry of the
+        // active manual that the word only begins.
+        database::take_word_at_cursor(e);
         char* word = e.g.startup.options.lookup_word;
-        if (t == 0 && word[0] && e.g.database.lookup_all) t = viewer::lookup_in_manuals(e, word);
+        t = viewer::lookup_in_manuals(e, word);
         if (t == 0 && report(e, mpx::kNoTopic)) {
             close_database(e);
             popup_close_down(e, 0);
