@@ -573,10 +573,16 @@ void Painter::push_history(const Frame& frame, const uint8_t* rows, int count, s
         move_to(lines_ - 1, 0, out);
         for (int k = 0; k < n; ++k) out += down;
         open_sgr_end_ = std::string::npos;
-        for (int r = 0; r < shown_rows_; ++r)
-            for (size_t c = 0; c < w; ++c)
-                shown_[size_t(r) * w + c] = r + n < shown_rows_ ? shown_[size_t(r + n) * w + c] : kUnknownCell;
-        for (int r = 0; r < lines_; ++r) margins_[size_t(r)] = r + n < lines_ ? margins_[size_t(r + n)] : kMarginUnknown;
+        if (done == 0 && n == count) {
+            for (int r = 0; r < shown_rows_; ++r)
+                for (size_t c = 0; c < w; ++c)
+                    shown_[size_t(r) * w + c] = r + n < shown_rows_ ? shown_[size_t(r + n) * w + c] : kUnknownCell;
+            for (int r = 0; r < lines_; ++r) margins_[size_t(r)] = r + n < lines_ ? margins_[size_t(r + n)] : kMarginUnknown;
+        } else if (done == 0) {
+            // A whole screen's rows went up: nothing shown before is left.
+            std::fill(shown_.begin(), shown_.end(), kUnknownCell);
+            std::fill(margins_.begin(), margins_.end(), kMarginUnknown);
+        }
         done += n;
     }
 }

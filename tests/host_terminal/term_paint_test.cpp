@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ public:
             if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(self)->cursor_visible_ = value->boolean;
             return 1;
         };
+        callbacks_.sb_pushline = [](int columns, const VTermScreenCell* cells, void* self) {
+            std::string text;
+            for (int c = 0; c < columns; ++c) pc::cp437::append_utf8(text, cells[c].chars[0] ? char32_t(cells[c].chars[0]) : U' ');
+            static_cast<Emulator*>(self)->history.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+            return 1;
+        };
         vterm_screen_set_callbacks(screen_, &callbacks_, this);
         vterm_screen_reset(screen_, 1);
     }
@@ -79,6 +86,8 @@ public:
         return pos;
     }
     bool cursor_visible() const { return cursor_visible_; }
+    // The text of each line the emulator's screen scrolled into its scrollback, blanks at its end cut.
+    std::vector<std::string> history;
     int rows() const { return rows_; }
     int columns() const { return columns_; }
 
@@ -360,6 +369,70 @@ TEST(TermPaint, RowsThatMovedAsABlockAreScrolledByTheTerminal) {
         expect_shows(emu, s, caps, display, glyphs, true, "shift " + std::to_string(shift));
         EXPECT_NE(out.find(host::expand(caps.csr, 3, 23)), std::string::npos) << "shift " << shift << ": " << out;
         EXPECT_LT(out.size() * 4, full) << "shift " << shift << ": " << out.size() << " bytes";
+    }
+}
+
+// The rows a shell scrolled away go into the terminal's scrollback in order, whole, between pictures
+// that change as a viewer's do; the pictures themselves never scroll anything into it, and the screen
+// shows every frame after them.
+TEST(TermPaint, HistoryRowsGoIntoTheScrollbackAndNothingElseDoes) {
+    const Kind kinds[] = {
+        {"tmux-256color", true, false, 25, 80},
+        {"xterm-256color", true, false, 30, 100},
+        {"vt100", false, false, 25, 80},
+    };
+    for (const Kind& kind : kinds) {
+        const TermCaps caps = caps_for(kind.term);
+        const Display display = display_for(caps);
+        const host::GlyphTable glyphs = host::make_glyphs(kind.utf8, caps.acsc);
+        Painter painter(caps, display, glyphs);
+        painter.resize(kind.lines, kind.columns);
+        painter.keep_history();
+        Emulator emu(kind.lines, kind.columns);
+        std::mt19937 rng(99);
+        Screen s;
+        resize_screen(s, 25, 80, rng);
+        std::vector<std::string> pushed;
+        for (int step = 0; step < 120; ++step) {
+            const std::string context = std::string(kind.term) + " step " + std::to_string(step);
+            if (step % 3 == 1) {
+                const int count = std::array{1, 2, 7, 25, 61}[size_t(step / 3 % 5)];
+                std::vector<uint8_t> rows(size_t(count) * 80 * 2);
+                for (int r = 0; r < count; ++r) {
+                    const int length = int(rng() % 81);
+                    for (int c = 0; c < 80; ++c) {
+                        const size_t at = size_t(2 * (r * 80 + c));
+                        rows[at] = c < length ? uint8_t('a' + rng() % 26) : ' ';
+                        rows[at + 1] = rng() % 4 == 0 ? 0x1E : 0x07;
+                    }
+                    std::string text(reinterpret_cast<const char*>(&rows[size_t(r) * 160]), 160);
+                    std::string chars;
+                    for (size_t i = 0; i < text.size(); i += 2) chars += text[i];
+                    pushed.push_back(chars.substr(0, chars.find_last_not_of(' ') + 1));
+                }
+                std::string out;
+                painter.push_history(s.frame(), rows.data(), count, out);
+                emu.feed(out);
+                ASSERT_EQ(emu.history.size(), pushed.size()) << context;
+            }
+            if (step % 4 == 2) {
+                // The whole picture one row up, as a full-screen program scrolls (less, an editor).
+                const size_t row_bytes = size_t(s.columns) * 2;
+                std::copy(s.cells.begin() + ptrdiff_t(row_bytes), s.cells.end(), s.cells.begin());
+                for (int c = 0; c < s.columns; ++c) s.cells[size_t((s.rows - 1) * s.columns + c) * 2] = uint8_t('A' + c % 26);
+            } else {
+                mutate(s, rng);
+            }
+            std::string out;
+            painter.paint(s.frame(), true, out);
+            emu.feed(out);
+            ASSERT_EQ(emu.history.size(), pushed.size()) << context << ": a picture went into the scrollback";
+            expect_shows(emu, s, caps, display, glyphs, true, context);
+            if (testing::Test::HasFatalFailure()) return;
+        }
+        // The first rows pushed follow what the terminal's screen held at the start (blank lines).
+        std::vector<std::string> got(emu.history.end() - ptrdiff_t(pushed.size()), emu.history.end());
+        EXPECT_EQ(got, pushed) << kind.term;
     }
 }
 
