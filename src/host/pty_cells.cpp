@@ -136,7 +136,6 @@ int ScreenCells::resize(int rows, int cursor_row) {
     if (rows == rows_) return 0;
     const int up = rows < rows_ && cursor_row >= rows ? cursor_row - rows + 1 : 0;
     for (int b = 0; b < 2; ++b) {
-        if (b == 0 && current_ == 0 && up > 0) keep_scrolled(0, 0, up);
         std::vector<TextCell> cells(size_t(rows) * size_t(columns_), TextCell{});
         for (int r = 0; r < rows && r + up < rows_; ++r) {
             const TextCell* from = row_cells(b, r + up);

@@ -58,9 +58,9 @@ public:
     void move(CellRect dest, CellRect src);
     // Switches to the alternate screen (cleared with `blank`) or back to the normal one.
     void set_alternate(bool on, const TextCell& blank);
-    // New row count. With the cursor at `cursor_row` below the new bottom, the rows above it move up
-    // (those leaving the normal screen are kept as scrolled); returns by how many rows (0 or less),
-    // for libvterm to move its cursor.
+    // New row count. With the cursor at `cursor_row` below the new bottom, the rows above it move up;
+    // returns by how many rows (0 or less), for libvterm to move its cursor. The rows that leave are
+    // not kept as scrolled: the real terminal, made smaller too, scrolls its own rows away.
     int resize(int rows, int cursor_row);
 
     // The rows scrolled off since the last take, oldest first, rows x columns cells; emptied.
