@@ -27,6 +27,7 @@ constexpr long kSelectIndexed = 5, kSelectRgb = 2;
 // What xterm does at the 132-column switch, on a screen that stays 80 wide: margins reset, screen
 // cleared, cursor home.
 constexpr std::string_view kColumnSwitchClear = "\x1b[r\x1b[2J\x1b[H";
+constexpr long kRepeatColumns = 80;  // a screenful of repeats is the most that can show
 
 bool is_c0(unsigned char c) { return c < 0x20; }
 
@@ -92,6 +93,7 @@ void OutputGuard::feed(std::string_view in, std::string& out) {
             const size_t start = i;
             while (i < n && in[i] != kEsc && in[i] != kShiftIn && in[i] != kShiftOut) ++i;
             out.append(in.substr(start, i - start));
+            note_graphic(in.substr(start, i - start));
             if (i == n) return;
             if (in[i] == kEsc) {
                 escape_.assign(1, kEsc);
@@ -127,6 +129,22 @@ void OutputGuard::feed(std::string_view in, std::string& out) {
             break;
         }
     }
+}
+
+// The last graphic character of a run of text, for REP: its last byte of 20h or above that is not
+// DEL, with the lead byte of a UTF-8 sequence it ends.
+void OutputGuard::note_graphic(std::string_view run) {
+    size_t end = run.size();
+    while (end > 0 && (static_cast<unsigned char>(run[end - 1]) < 0x20 || run[end - 1] == kDel)) --end;
+    if (end == 0) return;
+    auto continuation = [&](size_t i) { return (static_cast<unsigned char>(run[i]) & 0xC0) == 0x80; };
+    size_t start = end - 1;
+    while (start > 0 && end - start < 4 && continuation(start)) --start;
+    if (start == 0 && continuation(0)) {  // the rest of a character the last read began
+        if (last_graphic_.size() + end <= 4) last_graphic_.append(run.substr(0, end));
+        return;
+    }
+    last_graphic_.assign(run.substr(start, end - start));
 }
 
 void OutputGuard::control(char c, std::string& out) {
@@ -181,6 +199,7 @@ void OutputGuard::escape_done(std::string& out) {
     case '7': save_charsets(); break;
     case '8': restore_charsets(out); break;
     case 'c':  // full reset
+        last_graphic_.clear();
         charsets_ = {};
         saved_ = {};
         screen_ = 0;
@@ -275,6 +294,16 @@ void OutputGuard::csi_done(char final_byte, std::string& out) {
         region_whole_ = top == 1 && bottom == rows_;
         region_whole_always_ = top == 1 && (args.size() < 2 || value_of(args[1].text) <= 0);
         return emit_all();
+    }
+    if (plain && final_byte == 'b') {
+        // REP: libvterm 0.1.4 loops for ever on it when nothing was printed before; the preceding
+        // character is sent again instead, as many times (at most a screenful), as xterm repeats it.
+        if (last_graphic_.empty()) return;
+        long count = args.empty() ? kMissing : value_of(args[0].text);
+        if (count <= 0) count = 1;
+        count = std::min<long>(count, long(rows_) * kRepeatColumns);
+        for (long k = 0; k < count; ++k) out += last_graphic_;
+        return;
     }
     if (plain && args.empty() && final_byte == 's') {
         save_charsets();

@@ -13,6 +13,8 @@
 // - a scroll region of fewer than two lines (CSI 1 ; 1 r), which xterm refuses: dropped;
 // - the 132-column switch (CSI ? 3 h or l): the screen stays 80 columns wide, but is cleared and the
 //   cursor homed with the margins reset, as xterm does on the switch;
+// - REP (CSI n b), on which libvterm loops for ever when nothing was printed before it: the last
+//   character printed, sent n times (at most a screenful), or nothing;
 // - cursor restore (ESC 8, CSI u, the end of mode 1048 or 1049): followed by the character sets
 //   that were current at the save, which libvterm leaves as they are and xterm restores. The saves
 //   are kept for each of the two screens, as xterm keeps them.
@@ -64,6 +66,7 @@ private:
     };
 
     void control(char c, std::string& out);
+    void note_graphic(std::string_view run);
     void escape_byte(char c, std::string& out);
     void csi_byte(char c, std::string& out);
     void escape_done(std::string& out);
@@ -78,6 +81,7 @@ private:
     std::string leader_;      // a CSI's private marker bytes (? > < =)
     std::string params_;      // its parameter bytes (digits, ; and :)
     std::string intermediates_;
+    std::string last_graphic_;  // the last character printed, for REP
     bool malformed_ = false;  // a byte out of place: the sequence is ignored, as xterm ignores it
     bool region_whole_ = true, region_whole_always_ = true;
     bool origin_ = false, insert_ = false, newline_ = false, side_margins_ = false;

@@ -77,6 +77,11 @@ TEST(OutputGuard, RewritesOnlyWhatLibvtermWouldGetWrong) {
         {"\x1b(0\x1b[?1049h\x1b(B\x1b" "7\x1b[?1049l", "\x1b(0\x1b[?1049h\x1b(B\x1b" "7\x1b[?1049l\x1b(0"},
         {"\x1b" "8", "\x1b" "8"},
         {"\x1b(0\x1b" "7\x1b" "c\x1b" "8", "\x1b(0\x1b" "7\x1b" "c\x1b" "8"},
+        // REP: the last character again, never REP itself.
+        {"\t\x1b[1;1b", "\t"},
+        {"ab\x1b[3bc", "abbbbc"},
+        {"\xe4\xb8\xad\n\x1b[b", "\xe4\xb8\xad\n\xe4\xb8\xad"},
+        {"x\x1b" "c\x1b[5b", "x\x1b" "c"},
         // Sequences cut off or out of form; controls inside a sequence are executed where they stand.
         {"\x1b[1;2\x1b[3m", "\x1b[3m"},
         {"\x1b[1\n;2H", "\n\x1b[1;2H"},
