@@ -52,10 +52,13 @@ bool outputs_unchanged(const std::string& dir, const ManCache& cache) {
 
 int run_man(const std::vector<std::string>& args, const std::string& dir, const ManOptions& options) {
     const auto started = std::chrono::steady_clock::now();
-    ManCache cache = read_man_cache(dir);
+    ManCache cache = read_man_cache(dir, false);
     bool all = false;
     std::vector<std::string> wanted;
     merge_arguments(args, cache, options.replace, all, wanted);
+    // The same sections and pages in any order are the same run.
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     std::vector<std::string> sections, names;
     for (const std::string& a : wanted) (is_section_argument(a) ? sections : names).push_back(a);
     if (!all && sections.empty() && names.empty()) all = true;
@@ -90,6 +93,7 @@ int run_man(const std::vector<std::string>& args, const std::string& dir, const 
     }
 
     // Format what changed, on every core; take the rest from the cache.
+    cache = read_man_cache(dir);
     std::vector<ManInput> inputs(found.pages.size());
     std::vector<std::string> failures(found.pages.size());
     std::vector<CachedPage> fresh(found.pages.size());

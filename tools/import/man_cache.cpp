@@ -45,7 +45,7 @@ bool read_count(gzFile f, const char* what, size_t& n) {
     return true;
 }
 
-bool parse(gzFile f, ManCache& c) {
+bool parse(gzFile f, ManCache& c, bool pages) {
     std::string line;
     if (!read_line(f, line) || line != kMagic) return false;
     size_t n = 0;
@@ -69,6 +69,7 @@ bool parse(gzFile f, ManCache& c) {
         if (v.size() != 2) return false;
         c.outputs.push_back({v[0], std::stoull(v[1])});
     }
+    if (!pages) return true;
     if (!read_count(f, "pages", n)) return false;
     for (size_t i = 0; i < n; ++i) {
         if (!read_line(f, line)) return false;
@@ -87,7 +88,7 @@ bool parse(gzFile f, ManCache& c) {
 
 }  // namespace
 
-ManCache read_man_cache(const std::string& dir) {
+ManCache read_man_cache(const std::string& dir, bool pages) {
     ManCache c;
     const std::string path = (fs::path(dir) / kManCacheFile).string();
     struct stat st {};
@@ -97,7 +98,7 @@ ManCache read_man_cache(const std::string& dir) {
     if (!f) return c;
     bool ok = false;
     try {
-        ok = parse(f, c);
+        ok = parse(f, c, pages);
     } catch (const std::exception&) {
         ok = false;
     }

@@ -32,8 +32,10 @@ struct ManCache {
 
 constexpr const char* kManCacheFile = ".oximport-man.cache";
 
-// The cache of dir; an empty one when there is none or it cannot be read.
-ManCache read_man_cache(const std::string& dir);
+// The cache of dir; an empty one when there is none or it cannot be read. With pages false only what
+// comes before the pages is read (what the runs asked for, the signature, the outputs), which is
+// all a run with nothing to do needs.
+ManCache read_man_cache(const std::string& dir, bool pages = true);
 
 // Writes the cache into dir (a temporary file of its own renamed into place). False on failure.
 bool write_man_cache(const std::string& dir, const ManCache& cache);

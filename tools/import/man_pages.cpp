@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kSoProbeBytes = 512;  // enough for a ".so" line and a comment before it
+constexpr size_t kSoPageMaxFile = 4096;  // a ".so" page on disk, compressed or not, is smaller
 constexpr const char* kCompressions[] = {".gz", ".bz2", ".xz", ".Z", ".lzma", ".zst"};
 
 // Splits "tar.1.gz" into "tar" and "1"; false when the name is not a page file.
@@ -172,11 +173,14 @@ Discovery find_pages(const std::vector<std::string>& dirs, const std::vector<std
                     continue;
                 }
                 // A FIFO or device in the tree is never opened: reading it could wait for ever.
-                if (!regular_file(f.real)) {
+                struct stat st {};
+                if (::stat(f.real.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
                     d.not_regular.push_back(f.page.key());
                     continue;
                 }
-                if (const std::string so = so_target(f.real); !so.empty()) {
+                // Only a small file can be a ".so" page: the others are not opened here at all.
+                const std::string so = st.st_size <= off_t(kSoPageMaxFile) ? so_target(f.real) : "";
+                if (!so.empty()) {
                     fs::path target = fs::path(root) / so;
                     std::error_code sec;
                     std::string canon = fs::canonical(target, sec).string();
