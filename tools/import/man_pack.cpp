@@ -180,8 +180,12 @@ public:
     size_t page_count() const { return pages_.size(); }
 
 private:
-    // Sections in order; in each, the ordinary pages, then each family in the order of its name.
+    // The ordinary pages of each section in the order of the sections, then the families (section by
+    // section, each in the order of its name), so that the Manual Selection Menu lists the commands,
+    // the library functions, the file formats and the administration pages before a cloud tool's
+    // thousands of subcommands.
     void order_runs() {
+        std::vector<std::pair<std::vector<size_t>, Run>> family_runs;
         std::vector<ManInput> ordered;
         ordered.reserve(pages_.size());
         for (size_t i = 0; i < pages_.size();) {
@@ -199,18 +203,21 @@ private:
                 if (!f.empty() && family_size[f] > limits_.family_pages) families[f].push_back(k);
                 else ordinary.push_back(k);
             }
-            auto add_run = [&](const std::vector<size_t>& members, const std::string& family) {
-                if (members.empty()) return;
-                Run run{section, family, "", ordered.size(), 0};
-                for (size_t k : members) ordered.push_back(std::move(pages_[k]));
+            if (!ordinary.empty()) {
+                Run run{section, "", section_base(section), ordered.size(), 0};
+                for (size_t k : ordinary) ordered.push_back(std::move(pages_[k]));
                 run.last = ordered.size();
-                run.base = family.empty() ? section_base(section)
-                                          : family + (section == "1" || section == "8" ? " commands" : " pages (" + section + ")");
                 runs_.push_back(run);
-            };
-            add_run(ordinary, "");
-            for (const auto& [f, members] : families) add_run(members, f);
+            }
+            for (const auto& [f, members] : families)
+                family_runs.push_back({members, Run{section, f, f + (section == "1" || section == "8" ? " commands" : " pages (" + section + ")"), 0, 0}});
             i = j;
+        }
+        for (auto& [members, run] : family_runs) {
+            run.first = ordered.size();
+            for (size_t k : members) ordered.push_back(std::move(pages_[k]));
+            run.last = ordered.size();
+            runs_.push_back(run);
         }
         pages_ = std::move(ordered);
         group_of_.assign(pages_.size(), 0);
