@@ -406,6 +406,7 @@ int PtyShell::run() {
     server_ = RequestServer::open(error);
     if (server_) env.push_back(std::string(kSocketVariable) + "=" + server_->path());
     else print_error("LINUX.COM: no request socket, orvex --request cannot reach this engine: " + error + "\r\n");
+    v = pc::bios::video_state(m_);  // the child's screen starts where that message left the cursor
     child_ = PtyChild::start(argv, env, m_.config().host_cwd, v.rows, kPtyColumns, error);
     if (!child_) {
         print_error("LINUX.COM: " + error + "\r\n");

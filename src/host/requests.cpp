@@ -298,7 +298,8 @@ std::optional<std::string> socket_directory(std::string& error) {
         return std::nullopt;
     }
     if (!S_ISDIR(st.st_mode)) {
-        error = dir + " is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : "not a directory") + ", not a directory of this user's own" + remedy;
+        error = dir + " is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : S_ISREG(st.st_mode) ? "a file" : "no directory") +
+                ", not a directory of this user's own" + remedy;
         return std::nullopt;
     }
     if (st.st_uid != getuid()) {

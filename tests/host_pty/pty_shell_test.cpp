@@ -278,6 +278,17 @@ TEST_F(PtyShellRun, RequestsFromTheShellBecomeMultiplexCallsOfTheForegroundProgr
     EXPECT_TRUE(fs::is_empty(dir / "orvex"));  // the socket went with the program
 }
 
+// A socket directory that is not the user's own (here a file in its place, as another user could
+// make /tmp/orvex-UID first) leaves LINUX.COM without a socket, and it says so before the shell starts.
+TEST_F(PtyShellRun, NoRequestSocketIsSaid) {
+    std::ofstream(dir / "orvex") << "not a directory";
+    Outcome r = run("/bin/sh", "/c echo started", "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find("LINUX.COM: no request socket, orvex --request cannot reach this engine: "),
+              std::string::npos) << r.screen;
+    EXPECT_TRUE(r.shows("started")) << r.screen;
+}
+
 TEST_F(PtyShellRun, WithoutAnEngineARequestSaysSo) {
     const std::string orvex = std::string(ORVEX_BUILD_DIR) + "/orvex";
     script("ask.sh", orvex + " --request topic grep; echo status=$?\n");

@@ -222,7 +222,7 @@ TEST_F(SocketTest, ASymlinkOrAFileInPlaceOfTheDirectoryIsNamed) {
         const char* says;
     } cases[] = {
         {[](const fs::path& p) { fs::create_directory_symlink("/tmp", p); }, "is a symbolic link"},
-        {[](const fs::path& p) { std::ofstream(p) << "x"; }, "is not a directory"},
+        {[](const fs::path& p) { std::ofstream(p) << "x"; }, "is a file, not a directory"},
     };
     for (const Case& c : cases) {
         fs::remove_all(socket_dir());
