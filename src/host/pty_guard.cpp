@@ -131,20 +131,49 @@ void OutputGuard::feed(std::string_view in, std::string& out) {
     }
 }
 
-// The last graphic character of a run of text, for REP: its last byte of 20h or above that is not
-// DEL, with the lead byte of a UTF-8 sequence it ends.
+// The last graphic character of the text so far, for REP: a printable ASCII byte, or a UTF-8
+// sequence whose lead byte is followed at once by all its continuation bytes; controls and stray
+// continuation bytes are passed over, and a sequence a control cuts short does not count. A sequence
+// the end of a read cuts short is completed from the next (`pending_`), so that the result does not
+// depend on how the output is cut into reads.
 void OutputGuard::note_graphic(std::string_view run) {
-    size_t end = run.size();
-    while (end > 0 && (static_cast<unsigned char>(run[end - 1]) < 0x20 || run[end - 1] == kDel)) --end;
-    if (end == 0) return;
-    auto continuation = [&](size_t i) { return (static_cast<unsigned char>(run[i]) & 0xC0) == 0x80; };
-    size_t start = end - 1;
-    while (start > 0 && end - start < 4 && continuation(start)) --start;
-    if (start == 0 && continuation(0)) {  // the rest of a character the last read began
-        if (last_graphic_.size() + end <= 4) last_graphic_.append(run.substr(0, end));
-        return;
+    auto continuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+    auto length = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0xC0 || u >= 0xF8 ? size_t(1) : u < 0xE0 ? size_t(2) : u < 0xF0 ? size_t(3) : size_t(4);
+    };
+    size_t i = 0;
+    for (; i < run.size() && !pending_.empty(); ++i) {
+        if (!continuation(run[i])) {
+            pending_.clear();
+            break;
+        }
+        pending_ += run[i];
+        if (pending_.size() == length(pending_[0])) {
+            last_graphic_ = pending_;
+            pending_.clear();
+        }
     }
-    last_graphic_.assign(run.substr(start, end - start));
+    const std::string_view rest = run.substr(std::min(i, run.size()));
+    // Backwards to the last character that is whole; one cut off by the end of the read waits.
+    bool at_end = true;
+    for (size_t p = rest.size(); p-- > 0;) {
+        const auto u = static_cast<unsigned char>(rest[p]);
+        if (u < 0x20 || u == 0x7F) {
+            at_end = false;
+            continue;
+        }
+        if (continuation(rest[p])) continue;
+        const size_t need = length(rest[p]);
+        size_t have = 1;
+        while (have < need && p + have < rest.size() && continuation(rest[p + have])) ++have;
+        if (have == need) {
+            last_graphic_.assign(rest.substr(p, need));
+            return;
+        }
+        if (at_end && p + have == rest.size()) pending_.assign(rest.substr(p, have));
+        at_end = false;
+    }
 }
 
 void OutputGuard::control(char c, std::string& out) {
@@ -178,6 +207,10 @@ void OutputGuard::escape_byte(char c, std::string& out) {
         out += escape_;
         out += c;
         state_ = State::string;
+    } else if (c == '[' || c == ']' || c == 'P' || c == 'X' || c == '^' || c == '_') {
+        // After intermediates these end no sequence xterm knows, and libvterm would begin a CSI or a
+        // string with them that the guard never saw begin: dropped.
+        state_ = State::ground;
     } else {
         escape_ += c;
         escape_done(out);
@@ -200,6 +233,7 @@ void OutputGuard::escape_done(std::string& out) {
     case '8': restore_charsets(out); break;
     case 'c':  // full reset
         last_graphic_.clear();
+        pending_.clear();
         charsets_ = {};
         saved_ = {};
         screen_ = 0;

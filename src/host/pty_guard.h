@@ -82,6 +82,7 @@ private:
     std::string params_;      // its parameter bytes (digits, ; and :)
     std::string intermediates_;
     std::string last_graphic_;  // the last character printed, for REP
+    std::string pending_;       // the start of a character the end of the last read cut off
     bool malformed_ = false;  // a byte out of place: the sequence is ignored, as xterm ignores it
     bool region_whole_ = true, region_whole_always_ = true;
     bool origin_ = false, insert_ = false, newline_ = false, side_margins_ = false;

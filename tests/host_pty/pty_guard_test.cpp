@@ -82,11 +82,13 @@ TEST(OutputGuard, RewritesOnlyWhatLibvtermWouldGetWrong) {
         {"ab\x1b[3bc", "abbbbc"},
         {"\xe4\xb8\xad\n\x1b[b", "\xe4\xb8\xad\n\xe4\xb8\xad"},
         {"x\x1b" "c\x1b[5b", "x\x1b" "c"},
+        {"a\xc3\xa9\x01\xe4\xb8\x1b[2b", "a\xc3\xa9\x01\xe4\xb8\xc3\xa9\xc3\xa9"},
         // Sequences cut off or out of form; controls inside a sequence are executed where they stand.
         {"\x1b[1;2\x1b[3m", "\x1b[3m"},
         {"\x1b[1\n;2H", "\n\x1b[1;2H"},
         {"\x1b[1>m\x1b[1 ;2m", ""},
         {"\x1b[1;2\x18x", "\x18x"},
+        {"\x1b+[1b\x1b(]x", "1bx"},
         // No CSI passes unseen, inside a string either.
         {"\x1b]0;a\x1b[" + ones(17) + "m", "\x1b]0;a" + sixteen + "\x1b[1m"},
     };
