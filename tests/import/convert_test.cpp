@@ -115,7 +115,7 @@ void write_man_tree(const fs::path& root) {
                ".TH FROB 1 \"2026-01-01\" \"fixture 1.0\" \"Fixture Manual\"\n"
                ".SH NAME\nfrob, frobnicate \\- adjust the frobs of a file\n"
                ".SH SYNOPSIS\n.B frob\n[\\fB\\-v\\fR]\n.I file\n"
-               ".SH DESCRIPTION\n.B frob\nadjusts the frobs of\n.IR file .\n"
+               ".SH DESCRIPTION\n.B frob\nadjusts the frobs of\n.IR file .\n.sp 3\n"
                "Caf\\['e] owners use it with \\(lqquotes\\(rq.\n"
                ".SH SEE ALSO\n.BR widget (1),\n.BR nothere (1)\n");
     write_file(root / "man1/unfrob.1", ".so man1/frob.1\n");
@@ -196,6 +196,12 @@ TEST_F(Import, ManPagesBecomeAManualWithHilitesLinksNamesAndContinuedParts) {
     EXPECT_EQ(link_text(section, section.links[0]), "frob(1)");
     EXPECT_NE(section.lines[0].find("adjust the frobs of a file"), std::string::npos);
     EXPECT_NE(m.topics[0].lines.at(5).find("Converted from the man pages"), std::string::npos);
+
+    // Formatted by man(1) itself, the pages make the same manual byte for byte.
+    const fs::path via_man = dir / "via-man";
+    r = import("man 1 --via-man -o '" + via_man.string() + "'", "MANPATH='" + (dir / "man").string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(read_bytes(via_man / "MAN01.OX"), read_bytes(out / "MAN01.OX"));
 
     // oxdump prints it and oxc compiles that back to the same bytes.
     const std::string src = (dir / "m.oxs").string(), again = (dir / "again.OX").string();

@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr size_t kMaxListedFailures = 10;
 // Changes with anything that changes what a run writes from the same pages.
-constexpr const char* kConversionVersion = "oximport man 4";
+constexpr const char* kConversionVersion = "oximport man 5";
 
 // What this run converts: what it asks for, and what earlier runs asked for unless told to replace.
 void merge_arguments(const std::vector<std::string>& args, const ManCache& cache, bool replace, bool& all,

@@ -307,6 +307,16 @@ bool direct_pipeline_fits(const std::string& source) {
     return source.rfind(".so ", 0) != 0 && source.find("\n.so ") == std::string::npos;
 }
 
+void squeeze_empty_lines(std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && out.size() >= 2 && out[out.size() - 1] == '\n' && out[out.size() - 2] == '\n') continue;
+        out.push_back(text[i]);
+    }
+    text = std::move(out);
+}
+
 Formatted finish(ChildResult c) {
     Formatted r;
     if (!c.ok) {
@@ -352,10 +362,13 @@ Formatted format_page(const std::string& path, Formatter formatter, const ChildL
         if (direct_pipeline_fits(source.text)) {
             // man(1)'s own pipeline for a page of 78 columns (76-character lines), in groff's default
             // safer mode: requests that run commands or write files are refused.
-            return finish(run_pipeline({{p.preconv, "-e", "UTF-8"},
-                                        {p.tbl},
-                                        {p.groff, "-mandoc", "-Tutf8", "-rLL=76n", "-rLT=76n", "-P-c"}},
-                                       env, &source.text, limits));
+            ChildResult c = run_pipeline({{p.preconv, "-e", "UTF-8"},
+                                          {p.tbl},
+                                          {p.groff, "-mandoc", "-Tutf8", "-rLL=76n", "-rLT=76n", "-P-c"}},
+                                         env, &source.text, limits);
+            // man(1) shows a run of empty lines as one; so does the page here.
+            squeeze_empty_lines(c.output);
+            return finish(std::move(c));
         }
     }
     if (p.man.empty()) {
