@@ -15,7 +15,7 @@
 #include "host/key_script.h"
 #include "host/pty_shell.h"
 #include "engine/startup/program_environment.h"
-#include "pc/search/service.h"
+#include "wire/search.h"
 
 namespace host {
 
@@ -240,9 +240,9 @@ private:
         HostOptions& o = out_.options;
         for (size_t j = i + 1; j < args_.size(); ++j) o.search += (o.search.empty() ? "" : " ") + args_[j];
         if (o.search.find_first_not_of(' ') == std::string::npos) return fail("--search needs words to search for");
-        if (o.search.size() > pc::search::kMaxQuery)
+        if (o.search.size() > wire::search::kMaxQuery)
             return fail("--search: the words are " + std::to_string(o.search.size()) + " characters long; at most " +
-                        std::to_string(pc::search::kMaxQuery) + " are searched for");
+                        std::to_string(wire::search::kMaxQuery) + " are searched for");
         set_variable(o.machine.environment, orvex::kSearchVariable, o.search);
     }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "ox/reader.h"
-#include "pc/search/words.h"
+#include "wire/search_words.h"
 
 namespace oxindex {
 
@@ -36,13 +36,13 @@ LineMatch match_line(const std::string& line, const std::vector<std::string>& wo
     std::vector<bool> found(words.size());
     bool first = true;
     for (size_t i = 0; i < line.size();) {
-        if (!pc::search::fold(uint8_t(line[i]))) {
+        if (!wire::search::fold(uint8_t(line[i]))) {
             ++i;
             continue;
         }
         size_t j = i;
         std::string w;
-        while (j < line.size() && pc::search::fold(uint8_t(line[j]))) w += pc::search::fold(uint8_t(line[j++]));
+        while (j < line.size() && wire::search::fold(uint8_t(line[j]))) w += wire::search::fold(uint8_t(line[j++]));
         for (size_t k = 0; k < words.size(); ++k)
             if (w.compare(0, words[k].size(), words[k]) == 0) {
                 if (first) {
@@ -61,7 +61,7 @@ LineMatch match_line(const std::string& line, const std::vector<std::string>& wo
 // A name of the page's own equal to the words: "tar" for tar(1).
 bool own_name(const PageEntry& e, const std::vector<std::string>& words) {
     for (const std::string& n : e.names)
-        if (pc::search::words_of(n) == words) return true;
+        if (wire::search::words_of(n) == words) return true;
     return false;
 }
 
@@ -119,7 +119,7 @@ bool Searcher::pages(const std::string& path, ManualPages& out) {
 
 std::vector<SearchHit> Searcher::search(const std::vector<std::string>& paths, const std::string& words_text, size_t max_hits) {
     indexed = read = 0;
-    const std::vector<std::string> words = pc::search::words_of(words_text);
+    const std::vector<std::string> words = wire::search::words_of(words_text);
     std::vector<SearchHit> hits;
     if (words.empty() || max_hits == 0) return hits;
     struct Ranked {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "pc/search/words.h"
+#include "wire/search_words.h"
 
 namespace oxindex {
 
@@ -56,7 +56,7 @@ std::string table_of(int64_t id) { return "words" + std::to_string(id); }
 
 std::string folded(const std::string& text) {
     std::string out;
-    for (const std::string& w : pc::search::words_of(text)) {
+    for (const std::string& w : wire::search::words_of(text)) {
         if (!out.empty()) out += ' ';
         out += w;
     }

@@ -4,7 +4,7 @@
 // It holds a row per manual (file name, manual name and the file's identity), a row per searched page
 // (title, index names, and a man page's section and description, for --apropos), and for each manual
 // an FTS5 table of its pages' words in three columns: title, names and body. The words are stored
-// folded (pc/search/words.h), so that the index, the search by reading and the viewer's marks agree;
+// folded (wire/search_words.h), so that the index, the search by reading and the viewer's marks agree;
 // FTS5 keeps which column a word stands in but not its positions (detail=column), which keeps the
 // index well under half the manuals' size. A manual written again gets its tables anew.
 #pragma once

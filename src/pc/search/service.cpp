@@ -13,6 +13,8 @@
 
 namespace pc::search {
 
+using namespace wire::search;
+
 namespace {
 
 // Where the routine stands: in the ROM segment, clear of the BIOS entry points.

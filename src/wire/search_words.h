@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace pc::search {
+namespace wire::search {
 
 // The folded form of a code page 437 byte that belongs to words, or 0 for a byte that separates them.
 constexpr char fold(uint8_t b) {
@@ -44,4 +44,4 @@ inline std::vector<std::string> words_of(const std::string& text) {
     return out;
 }
 
-}  // namespace pc::search
+}  // namespace wire::search
