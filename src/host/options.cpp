@@ -184,8 +184,7 @@ public:
             if (a == "--apropos") return apropos(i);
             if (a == "--search") {
                 search(i);
-                i = args_.size();
-                break;
+                continue;
             }
             option(a, i);
         }
@@ -235,10 +234,12 @@ private:
         return std::move(out_);
     }
 
-    // --search WORDS...: every argument after it is a word; the engine reads them from its environment.
-    void search(size_t i) {
+    // --search WORDS...: the arguments after it up to the next host option are its words, which the
+    // engine reads from its environment. (So no DOS argument can follow them.)
+    void search(size_t& i) {
         HostOptions& o = out_.options;
-        for (size_t j = i + 1; j < args_.size(); ++j) o.search += (o.search.empty() ? "" : " ") + args_[j];
+        for (; i + 1 < args_.size() && args_[i + 1].rfind("--", 0) != 0; ++i)
+            o.search += (o.search.empty() ? "" : " ") + args_[i + 1];
         if (o.search.find_first_not_of(' ') == std::string::npos) return fail("--search needs words to search for");
         if (o.search.size() > wire::search::kMaxQuery)
             return fail("--search: the words are " + std::to_string(o.search.size()) + " characters long; at most " +
@@ -482,8 +483,8 @@ Looking up:
                               ORVEX_LOOKUP=ALL in the PC's environment)
 
 Searching (docs/search.md):
-  --search WORDS...           open the viewer at the pages that hold every word, best first (put it
-                              last: the words are the rest of the command line)
+  --search WORDS...           open the viewer at the pages that hold every word, best first (the
+                              words are the arguments up to the next host option)
   --apropos WORD..., -k WORD...
                               print the pages whose names or descriptions match any WORD (an
                               extended regular expression, case aside), as man -k does; no PC is

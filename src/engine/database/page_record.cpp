@@ -39,11 +39,13 @@ uint32_t line_length(const uint8_t* r, uint32_t at, uint32_t size) {
 }  // namespace
 
 uint16_t parse_page(Engine& e, uint16_t record_length) {
-    PageState& p = e.page;
     const DatabaseState& db = e.g.database.db;
-    const uint16_t start = db.page_buffer;
+    return parse_page_at(e, db.page_buffer, record_length, db.wide);
+}
+
+uint16_t parse_page_at(Engine& e, uint16_t start, uint16_t record_length, bool wide) {
+    PageState& p = e.page;
     const uint8_t* r = e.at(start);
-    const bool wide = db.wide;
     // The record is read only within the bytes that arrived: a record whose tables or lines claim
     // more than that is refused like a bad kind byte rather than read past its end.
     uint32_t at = 0;
@@ -60,7 +62,7 @@ uint16_t parse_page(Engine& e, uint16_t record_length) {
     p.page_buffer = start;
     p.page_end = uint16_t(start + size);
     p.has_hilites = r[0] == kPageKindHilites;
-    p.link_size = db.link_size;
+    p.link_size = wide ? kWideLinkSize : kNarrowLinkSize;
 
     if (!count(wide, p.link_count)) return report_format_error(e);
     p.link_table = uint16_t(start + at);

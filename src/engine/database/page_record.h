@@ -23,6 +23,8 @@ constexpr uint16_t kHiliteSize = 4;  // bytes of a hilite record
 // byte other than FFh or FEh, or tables and counts that run past the record, prints the format
 // message through DOS, waits for a key and returns 0 (the previous PageState is then not valid).
 uint16_t parse_page(Engine& e, uint16_t record_length);
+// parse_page for a record at `start` in the data segment, narrow or `wide`: a page the viewer made.
+uint16_t parse_page_at(Engine& e, uint16_t start, uint16_t record_length, bool wide);
 
 // The offset of stored text line n of the current page; n equal to line_count gives the end of the
 // text, n above it 0 (none). A record that ends early gives its end for lines past that place.

@@ -19,6 +19,7 @@
 #include "engine/video/adapter.h"
 #include "engine/video/screen_save.h"
 #include "engine/viewer/draw_line.h"
+#include "engine/viewer/search_results.h"
 
 namespace orvex::resident {
 
@@ -61,7 +62,8 @@ void give_up_startup_memory(Engine& e) {
         *block = 0;
     }
     e.g.video.current_save = 0;
-    services::mem_trim_for_resident(e, database::largest_manual_need(e));
+    // A pop-up keeps room for a results page of a search besides the buffers of the largest manual.
+    services::mem_trim_for_resident(e, uint16_t(database::largest_manual_need(e) + viewer::kResultsReserve));
 }
 
 void resident_run(Engine& e) {

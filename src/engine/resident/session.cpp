@@ -38,6 +38,7 @@
 #include "engine/viewer/history.h"
 #include "engine/viewer/lookup_manuals.h"
 #include "engine/viewer/manual_menu.h"
+#include "engine/viewer/search_results.h"
 #include "engine/viewer/view_loop.h"
 #include "engine/viewer/window.h"
 #include "wire/multiplex.h"
@@ -247,7 +248,9 @@ void popup_close_down(Engine& e, uint16_t code) {
         mouse::hide_pointer(e);
         mouse::mouse_restore_driver(e, r.popup_mouse);
     }
-    // Released last-allocated first; the blocks may lie in either arena.
+    // Released last-allocated first; the blocks may lie in either arena. A results page of a search
+    // lies below the database buffers (viewer/search_results.h).
+    viewer::release_search_results(e);
     for (uint16_t* block : {&db.page_buffer, &db.header_buffer, &r.popup_mouse, &r.popup_screen}) {
         if (*block) services::mem_release(e, *block);
         *block = 0;

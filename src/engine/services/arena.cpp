@@ -30,6 +30,13 @@ uint16_t mem_alloc(Engine& e, uint16_t size) {
     return 0;
 }
 
+uint16_t mem_free(Engine& e) {
+    // mem_alloc gives a block only when it is smaller than what the arena has left.
+    const uint16_t a = e.g.services.arena_a.left, b = e.g.services.arena_b.left;
+    const uint16_t most = a > b ? a : b;
+    return most ? uint16_t(most - 1) : 0;
+}
+
 uint16_t mem_release(Engine& e, uint16_t block) {
     ServicesGlobals& s = e.g.services;
     const SegmentLayout& l = e.layout;

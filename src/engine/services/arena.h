@@ -21,6 +21,9 @@ void setup_arenas(Engine& e, uint16_t paragraphs);
 // arena B likewise; 0 when neither has room (nothing changes then).
 uint16_t mem_alloc(Engine& e, uint16_t size);
 
+// The size of the largest block mem_alloc could give now (0 when both arenas are full).
+uint16_t mem_free(Engine& e);
+
 // Releases `block` and every block allocated after it in its arena. Returns the arena's new left, or
 // 0 when nothing was released (a block above its arena's next, or outside both arenas).
 uint16_t mem_release(Engine& e, uint16_t block);

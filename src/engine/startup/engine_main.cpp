@@ -65,6 +65,15 @@ void read_lookup_setting(Engine& e) {
     services::mem_release(e, buffer);
 }
 
+// The words of --search from the environment (ORVEX_SEARCH), at most 63 characters: the viewer opens at
+// their results page.
+void read_search_words(Engine& e) {
+    viewer::SearchState& s = e.g.viewer.search;
+    s.words[0] = 0;
+    if (!services::env_lookup(e, kSearchVariable, e.offset_of(s.words), viewer::kSearchWordsSize - 1)) s.words[0] = 0;
+    s.stale = 1;
+}
+
 }  // namespace
 
 void engine_main(Engine& e, int argc, const uint16_t* argv, const ResidentRuns& runs) {
@@ -82,6 +91,7 @@ void engine_main(Engine& e, int argc, const uint16_t* argv, const ResidentRuns& 
     // 3. The manuals.
     if (database::find_databases(e) == 0) fatal_exit(e, StartupText::no_databases);
     read_lookup_setting(e);
+    read_search_words(e);
 
     // 4-5. The screen the program found, kept to be put back.
     video::video_detect(e);

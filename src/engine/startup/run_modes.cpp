@@ -19,6 +19,7 @@
 #include "engine/viewer/draw_line.h"
 #include "engine/viewer/history.h"
 #include "engine/viewer/lookup_manuals.h"
+#include "engine/viewer/search_results.h"
 #include "engine/viewer/view_loop.h"
 
 namespace orvex::startup {
@@ -59,6 +60,7 @@ void choose_run_mode(Engine& e, const ResidentRuns& runs) {
         if (runs.shell_run) runs.shell_run();
         not_built(e, kShellNotBuilt);
     }
+    if (e.g.viewer.search.words[0]) search_run(e);
     ordinary_run(e);
 }
 
@@ -86,6 +88,13 @@ void lookup_run(Engine& e) {
     // With /E going back from the page found meets the exit entry: the index page's entry goes.
     if (o.exit_after_lookup) viewer::history_pop(e);
     viewer_run(e, start);
+}
+
+void search_run(Engine& e) {
+    // The history keeps the Main Menu under the results page: GoBack from them shows it.
+    video::hide_cursor(e);
+    video::set_border(e, e.g.database.colours.border_attr);
+    viewer_run(e, viewer::kSearchResults);
 }
 
 void ordinary_run(Engine& e) {

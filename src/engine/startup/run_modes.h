@@ -16,7 +16,8 @@ struct Engine;
 namespace orvex::startup {
 
 // Chooses the run mode once the start-up sequence has built the start-up history: a word given makes
-// the look-up run, else /P the resident run, else /X the shell run, else the ordinary run. Never
+// the look-up run, else /P the resident run, else /X the shell run, else the search run when the host
+// gave words to search for, else the ordinary run. Never
 // returns; the exit codes are those of each run below.
 [[noreturn]] void choose_run_mode(Engine& e, const ResidentRuns& runs);
 
@@ -26,6 +27,10 @@ namespace orvex::startup {
 
 // The title screen unless /Q, then the viewer at the Main Menu.
 [[noreturn]] void ordinary_run(Engine& e);
+
+// With words to search for from the host (--search): the viewer at their results page, the Main Menu
+// under it in the history, no title screen.
+[[noreturn]] void search_run(Engine& e);
 
 // view_loop from `start`; F10 (-6) leaves the page on the screen with the DOS prompt below it, any
 // other end clears the screen (or with /Q restores the screen the program found). Exit code 0.

@@ -7,6 +7,7 @@
 #include "engine/viewer/viewer_engine.h"
 #include "engine/video/text_output.h"
 #include "engine/viewer/line_mark.h"
+#include "engine/viewer/search_field.h"
 
 namespace orvex::viewer {
 
@@ -70,7 +71,9 @@ void paint_marks(Engine& e) {
         const uint8_t attr = (rec[3] & kHiliteColour2) ? c.hilite2_attr : c.hilite1_attr;
         paint_run(e, uint16_t(w.text_top + r), uint16_t(rec[0] + (title_page ? 0 : 1)), rec[3] & kHiliteLength, attr);
     }
-    if (!title_page) paint_marked_line(e);
+    if (title_page) return;
+    paint_marked_line(e);
+    paint_matches(e);
 }
 
 void scroll_line(Engine& e, int direction) {

@@ -13,7 +13,7 @@ namespace orvex::viewer {
 void draw_page(Engine& e);
 
 // Paints link_attr and the hilite colours on the visible lines, then the marked line of the page, if
-// any (line_mark.h); characters stay. Runs are cut at the
+// any (line_mark.h), and the words of the last search (search_field.h); characters stay. Runs are cut at the
 // end of their screen row (valid pages never reach it), so that a bad record cannot paint onto the
 // next row or past video memory.
 void paint_marks(Engine& e);

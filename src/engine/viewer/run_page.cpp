@@ -9,6 +9,8 @@
 #include "engine/viewer/history.h"
 #include "engine/viewer/page_display.h"
 #include "engine/viewer/print.h"
+#include "engine/viewer/search_field.h"
+#include "engine/viewer/search_results.h"
 #include "engine/viewer/view_loop.h"
 #include "engine/viewer/window.h"
 
@@ -135,8 +137,17 @@ int16_t run_page(Engine& e, int16_t t, ViewerScreens& screens) {
         case kKeyF3:
         case kKeyPlus:
         case kKeyEquals:
+            // The results page is made at run time: it has no neighbours to turn to.
+            if (t == kSearchResults) {
+                beep(e);
+                break;
+            }
             return next_page();
         case kKeyMinus:
+            if (t == kSearchResults) {
+                beep(e);
+                break;
+            }
             return previous_page();
         case kKeyF4:
         case kKeyShiftF4:
@@ -168,9 +179,28 @@ int16_t run_page(Engine& e, int16_t t, ViewerScreens& screens) {
                 break;
             }
             return go_back(e);
+        case kKeySearch:
+            if (search_field(e) == FieldResult::search) return leave(kSearchResults);
+            cursor = first_visible_link(e);
+            break;
+        case kKeyNextMatch:
+        case kKeyPreviousMatch: {
+            bool scrolled = false;
+            if (!next_match(e, key == kKeyNextMatch ? 1 : -1, scrolled)) beep(e);
+            if (scrolled && !link_visible(e, cursor)) cursor = first_visible_link(e);
+            break;
+        }
         case kKeyEnter: {
             if (!cursor) break;
             const int16_t target = database::link_target(e, cursor);
+            if (t == kSearchResults) {
+                // A hit: the results page stays behind it in the history.
+                history_push(e, t, cursor, view.first_line, Transition::zoom(zoom_rect(e, cursor)));
+                if (const int16_t topic = open_search_hit(e, uint16_t(target)); topic != 0) return topic;
+                history_pop(e);
+                v.restoring = 1;
+                return t;
+            }
             if (target == t) break;
             if (target == kCommandPrevious) return previous_page();
             if (target == kCommandNext) return next_page();

@@ -12,6 +12,7 @@
 #include "engine/viewer/manual_jump.h"
 #include "engine/viewer/manual_menu.h"
 #include "engine/viewer/page_display.h"
+#include "engine/viewer/search_results.h"
 #include "engine/viewer/window.h"
 
 namespace orvex::viewer {
@@ -91,10 +92,20 @@ int16_t view_loop(Engine& e, int16_t c, ViewerScreens& screens) {
                 video::screen_save(e, e.g.video.current_save).border_attr = video::kBlackBorder;
         }
 
-        if (!database::load_page(e, c)) return kViewLoadFailed;
+        if (c == kSearchResults) {
+            const ResultsShown shown = show_results(e);
+            if (shown == ResultsShown::load_failed) return kViewLoadFailed;
+            if (shown == ResultsShown::no_room) {
+                services::beep(e);
+                c = return_to_page(e);
+                continue;
+            }
+        } else if (!database::load_page(e, c)) {
+            return kViewLoadFailed;
+        }
 
         // A reference into another manual (or by name into this one) is followed, not shown.
-        if (!v.restoring && !reached_by_paging(e) && jumps < kMaxJumpsInARow) {
+        if (c != kSearchResults && !v.restoring && !reached_by_paging(e) && jumps < kMaxJumpsInARow) {
             JumpTopic jump;
             if (read_jump_topic(e, jump)) {
                 if (const int16_t t = manual_jump(e, jump.manual, jump.topic); t != 0) {

@@ -68,6 +68,19 @@ struct LineMark {
     uint8_t shown = 0;    // the page on show has `line` marked
 };
 
+// The last search and its results page (viewer/search_results.h). The results block holds the hit
+// table and then the page record; it lies below the database buffers, which are allocated again
+// after it, so that opening another manual for a hit leaves it in place.
+constexpr uint16_t kSearchWordsSize = 64;  // 63 characters and a NUL
+struct SearchState {
+    char words[kSearchWordsSize] = {};  // the last search's words, empty for none
+    uint16_t results = 0;       // the results block, 0 when none is built for `words`
+    uint16_t page_record = 0;   // its page record, and the record's length
+    uint16_t page_length = 0;
+    uint16_t hit_count = 0;     // entries of the hit table at the start of the block
+    uint8_t stale = 0;          // the words changed since the block was built
+};
+
 struct ViewerGlobals {
     PageState page;
     WindowGeometry window;
@@ -78,6 +91,7 @@ struct ViewerGlobals {
     char line_buffer[kLineBufferSize] = {};  // the line being drawn
     uint16_t menu_selection = 1;  // where the Manual Selection Menu's bar opens, one-based (manual_menu.h)
     LineMark mark;
+    SearchState search;
 };
 
 }  // namespace orvex::viewer
