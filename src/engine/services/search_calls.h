@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::services {
 struct Engine;
 }
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::viewer {
 struct Engine;
 }
 

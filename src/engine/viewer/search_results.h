@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace orvex {
+namespace orvex::viewer {
 struct Engine;
 }
 
