@@ -184,11 +184,11 @@ void OutputGuard::control(char c, std::string& out) {
 
 void OutputGuard::escape_byte(char c, std::string& out) {
     const auto u = static_cast<unsigned char>(c);
-    if (c == kEsc) {  // the sequence so far is abandoned, as a terminal abandons it
-        out += escape_;
+    // The sequence so far is abandoned, as a terminal abandons it, and never passed on: an ESC
+    // passed alone could begin a sequence with what follows that the guard has not seen.
+    if (c == kEsc) {
         escape_.assign(1, kEsc);
     } else if (c == kCan || c == kSub || u >= 0x80) {
-        out += escape_;
         out += c;
         state_ = State::ground;
     } else if (is_c0(u)) {

@@ -102,6 +102,7 @@ bool TerminalHost::sleep_on_input(uint64_t until_real) {
 // Sleeps until `until_real`, a held Esc's wait or until the terminal, a resize or a signal wakes it,
 // without reading the terminal. Returns the terminal's poll events (0 when it has nothing).
 int TerminalHost::poll_terminal(uint64_t until_real) {
+    if (screen_) screen_->flush();  // the picture is whole on the terminal before any sleep
     uint64_t now = clock_.now();
     uint64_t until = until_real;
     if (input_)

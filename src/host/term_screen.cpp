@@ -26,6 +26,11 @@ constexpr const char* kMouseOn = "\033[?1000h\033[?1003h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1003l\033[?1000l";
 constexpr int kBlinkingBlock = 1, kBlinkingUnderline = 3;
 constexpr int kWriteWaitMs = 1000;  // a terminal that takes nothing for this long is given up on
+// Bulk output is written while the terminal takes it at once, in pieces it has room for, and the rest
+// queued, so that the shell's next output is read while the terminal draws; past this much queued,
+// the front end waits for the terminal.
+constexpr size_t kWritePiece = 4096;
+constexpr size_t kMaxQueued = 256 * 1024;
 
 bool utf8_locale() {
     const char* codeset = nl_langinfo(CODESET);
@@ -88,23 +93,51 @@ void TerminalScreen::take_input_modes() {
     tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
 }
 
-void TerminalScreen::send() {
-    // Text the host wrote through stdio goes first.
-    std::fflush(stdout);
-    size_t done = 0;
-    while (done < out_.size()) {
-        ssize_t n = write(STDOUT_FILENO, out_.data() + done, out_.size() - done);
+// Writes `bytes` from `done` on; with `wait` false only while the terminal says it takes more at
+// once, in pieces it has room for. Returns how far it got.
+size_t TerminalScreen::write_out(const std::string& bytes, size_t done, bool wait) {
+    while (done < bytes.size()) {
+        if (!wait) {
+            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+            if (poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLOUT)) break;
+        }
+        const size_t piece = wait ? bytes.size() - done : std::min(bytes.size() - done, kWritePiece);
+        ssize_t n = write(STDOUT_FILENO, bytes.data() + done, piece);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Another process made the terminal non-blocking: wait until it takes more.
             pollfd p{STDOUT_FILENO, POLLOUT, 0};
             if (poll(&p, 1, kWriteWaitMs) > 0) continue;
-            break;
+            return bytes.size();
         }
-        if (n <= 0) break;  // the terminal is gone: nothing to show the picture on
+        if (n <= 0) return bytes.size();  // the terminal is gone: nothing to show the picture on
         done += size_t(n);
     }
+    return done;
+}
+
+void TerminalScreen::send() {
+    // Text the host wrote through stdio goes first, then what is queued.
+    std::fflush(stdout);
+    flush();
+    write_out(out_, 0, true);
     out_.clear();
+}
+
+void TerminalScreen::send_soon() {
+    std::fflush(stdout);
+    queued_.erase(0, queued_done_);
+    queued_done_ = 0;
+    queued_ += out_;
+    out_.clear();
+    queued_done_ = write_out(queued_, 0, false);
+    if (queued_.size() - queued_done_ > kMaxQueued) flush();
+}
+
+void TerminalScreen::flush() {
+    if (queued_done_ < queued_.size()) write_out(queued_, queued_done_, true);
+    queued_.clear();
+    queued_done_ = 0;
 }
 
 int TerminalScreen::lines() const { return lines_; }
@@ -150,7 +183,7 @@ void TerminalScreen::render(const Frame& frame) {
         out_ += expand(caps_.cursor_style, style);
         shown_cursor_style_ = style;
     }
-    send();
+    send_soon();
 }
 
 void TerminalScreen::sound_bell() {
@@ -173,7 +206,7 @@ void TerminalScreen::push_history(const Frame& frame, const uint8_t* rows, int c
     }
     painter_->keep_history();
     painter_->push_history(frame, rows, count, out_);
-    send();
+    send_soon();
 }
 
 void TerminalScreen::suspend() {

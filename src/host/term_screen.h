@@ -37,6 +37,11 @@ public:
     // Draws what changed since the last render; a terminal smaller than 80 x 25 gets a message.
     void render(const Frame& frame);
     void sound_bell();
+    // Bytes of earlier pictures the terminal has not taken yet.
+    bool has_queued() const { return queued_done_ < queued_.size(); }
+    // Writes them, waiting for the terminal as long as it takes (before a sleep, and before anything
+    // else writes to the terminal).
+    void flush();
     // Puts `count` rows of cells (as in video memory, `frame.columns` wide) into the terminal's
     // scrollback, oldest first, where the terminal's screen has one: the first time, the alternate
     // screen is left for good (its scrollback is not kept), and the terminal's own screen goes into
@@ -63,13 +68,19 @@ private:
     TerminalScreen() = default;
     void show_too_small(int rows);
     void end(bool keep_normal_screen);
-    void send();  // writes out_ whole and empties it
+    void send();  // writes what is queued and out_ whole, and empties them
+    // Writes what the terminal takes at once of the queue and out_, and keeps the rest queued
+    // (render and push_history); send, flush and every way out write the queue first.
+    void send_soon();
+    size_t write_out(const std::string& bytes, size_t done, bool wait);
     void take_input_modes();
 
     TermCaps caps_;
     Display display_;
     std::unique_ptr<Painter> painter_;
     std::string out_;  // bytes for the terminal, sent at the end of each operation
+    std::string queued_;      // bytes sent with send_soon, written from queued_done_ on
+    size_t queued_done_ = 0;
     int lines_ = 25, columns_ = 80;
     bool alternate_ = false;
     bool open_ = false;

@@ -191,6 +191,7 @@ void TerminalHost::scrolled_off(pc::Machine&, const uint8_t* cells, int rows, in
 
 void TerminalHost::flush_text() {
     if (pending_text_.empty()) return;
+    if (screen_) screen_->flush();
     std::fwrite(pending_text_.data(), 1, pending_text_.size(), stdout);
     std::fflush(stdout);
     pending_text_.clear();

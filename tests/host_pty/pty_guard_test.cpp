@@ -89,6 +89,7 @@ TEST(OutputGuard, RewritesOnlyWhatLibvtermWouldGetWrong) {
         {"\x1b[1>m\x1b[1 ;2m", ""},
         {"\x1b[1;2\x18x", "\x18x"},
         {"\x1b+[1b\x1b(]x", "1bx"},
+        {"\x1b\x1b[?\x01?m[1;2m\x1b\xc2[6b", "\x01\x1b[??m[1;2m\xc2[6b"},
         // No CSI passes unseen, inside a string either.
         {"\x1b]0;a\x1b[" + ones(17) + "m", "\x1b]0;a" + sixteen + "\x1b[1m"},
     };
