@@ -2,18 +2,22 @@
 //
 //   oximport man [SECTION...] [PAGE...] [-o DIR] [--jobs N] [--replace] [--via-man] [--quiet]
 //   oximport info FILE.info[.gz]... [-o DIR] [--quiet]
+//   oximport index [DIR...]
 //
 // Manuals are written through the compiler's own writer into the user's manual directory (or DIR),
 // replacing what an earlier run of the same kind wrote there and nothing else. Progress goes to
 // standard error, then a summary of what was converted, written and left out.
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "import/info.h"
+#include "index/update.h"
 #include "import/man.h"
 #include "import/output.h"
 #include "import/summary.h"
@@ -24,11 +28,14 @@ constexpr const char* kUsage =
     "usage: oximport man [SECTION...] [PAGE...] [-o DIR] [--jobs N] [--replace] [--via-man]\n"
     "                    [--time-limit N] [--quiet]\n"
     "       oximport info FILE.info[.gz]... [-o DIR] [--quiet]\n"
+    "       oximport index [DIR...]\n"
     "Converts man pages or info manuals into Orvex manuals (.OX).\n"
     "  man        the installed man pages of the given sections (all sections when none is given),\n"
     "             or only the named pages, formatted at 78 columns, added to what earlier runs\n"
     "             into the same directory converted. MANPATH, when set, says where the pages are.\n"
     "  info       an info manual, with its split parts\n"
+    "  index      the search index beside the manuals of each DIR (default: the library) written\n"
+    "             again from every manual there\n"
     "  -o DIR     write the manuals into DIR (default: $XDG_DATA_HOME/orvex/library,\n"
     "             or ~/.local/share/orvex/library, which orvex searches after your own manuals)\n"
     "  --jobs N   format with N processes at once (default: every core)\n"
@@ -66,6 +73,25 @@ int run_info(const std::vector<std::string>& files, const std::string& dir) {
 }
 
 }  // namespace
+
+// oximport index: the search index of each directory written again from every manual in it (the
+// tools write it whenever they write a manual; this is for manuals made before, or copied in).
+int index_directories(const std::vector<std::string>& dirs) {
+    std::vector<std::string> files;
+    for (const std::string& d : dirs) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(d, ec)) {
+            std::string ext = entry.path().extension().string();
+            for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+            if (ext == ".OX" && entry.is_regular_file(ec)) files.push_back(entry.path().string());
+        }
+        if (ec) std::fprintf(stderr, "oximport: cannot read %s: %s\n", d.c_str(), ec.message().c_str());
+    }
+    const std::vector<std::string> problems = oxindex::update_index(files);
+    for (const std::string& p : problems) std::fprintf(stderr, "oximport: %s\n", p.c_str());
+    std::fprintf(stderr, "oximport: %zu manuals recorded in the search index\n", files.size());
+    return problems.empty() ? 0 : 1;
+}
 
 int main(int argc, char** argv) {
     // A formatter that ends before it has read its page must not end the converter.
@@ -128,6 +154,7 @@ int main(int argc, char** argv) {
         return run_info(args, dir);
     }
     if (mode == "man") return oximport::run_man(args, dir, man_options);
+    if (mode == "index") return index_directories(args.empty() ? std::vector<std::string>{dir} : args);
     std::cerr << "oximport: unknown mode " << mode << " (man or info)\n" << kUsage;
     return 2;
 }

@@ -130,6 +130,8 @@ void summary_line(char (&out)[kTextWidth + 1], int found, uint16_t shown) {
         std::snprintf(out, sizeof out, " No page holds all of these words.");
     else if (uint16_t(found) > shown)
         std::snprintf(out, sizeof out, " The best %u of %d pages found (memory holds no more).", unsigned(shown), found);
+    else if (found >= kMaxShownHits)
+        std::snprintf(out, sizeof out, " The best %d pages found, the best first.", found);
     else
         std::snprintf(out, sizeof out, " %d page%s found, the best first.", found, found == 1 ? "" : "s");
 }
