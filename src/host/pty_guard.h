@@ -40,11 +40,11 @@ public:
 
     explicit OutputGuard(int rows = 25) : rows_(rows) {}
 
-    // The screen's rows, which decide whether a scroll region is a region at all. A region set to
-    // the whole screen by its numbers is one no more when the rows change.
+    // The screen's rows, which decide whether a scroll region is a region at all. The screen's
+    // scroll region is the whole screen again after a resize (PtyScreen::resize resets it).
     void set_rows(int rows) {
         rows_ = rows;
-        region_whole_ = region_whole_always_;
+        region_whole_ = region_whole_always_ = true;
     }
 
     // True when everything passed on so far leaves text written as a teletype writes it: no sequence

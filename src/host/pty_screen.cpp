@@ -373,8 +373,14 @@ void PtyScreen::resize(int rows) {
     guard_.set_rows(rows_);
     damage_first_ = std::min(damage_first_, rows_);
     damage_last_ = std::min(damage_last_, rows_);
-    vterm_set_size(vt_, rows_, kPtyColumns);
+    // The scroll region goes back to the whole screen, as xterm and tmux reset it on a resize
+    // (libvterm 0.1.4 keeps one that no longer fits and then moves memory outside its screen); the
+    // cursor stays where it was.
     VTermPos pos;
+    vterm_state_get_cursorpos(state_, &pos);
+    const std::string reset = "\x1b[r\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
+    vterm_input_write(vt_, reset.data(), reset.size());
+    vterm_set_size(vt_, rows_, kPtyColumns);
     vterm_state_get_cursorpos(state_, &pos);
     if (pos.row < 0 || pos.row >= rows_) {
         std::string place = "\x1b[" + std::to_string(std::clamp(pos.row, 0, rows_ - 1) + 1) + ";" +
