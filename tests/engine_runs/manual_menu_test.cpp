@@ -3,6 +3,8 @@
 // name, including a manual that can no longer be read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "manuals.h"
 #include "runs_fixture.h"
 #include "engine/viewer/manual_menu.h"
@@ -96,6 +98,47 @@ TEST(ManualMenu, LeavingTheMenuChangesNothing) {
     // A click inside the box on no manual beeps and keeps the menu open.
     EXPECT_EQ(r.run("", "Enter Enter F6 click:30,11"), 3);
     EXPECT_NE(r.row(4).find("Manual Selection Menu"), std::string::npos);
+}
+
+// More than 16 manuals: the box keeps its 16 rows and pages; the bottom border says which page.
+TEST(ManualMenu, TwentyManualsArePagedSixteenAtATime) {
+    OrvexRun r;
+    for (int i = 1; i <= 20; ++i) {
+        char file[16], name[24];
+        std::snprintf(file, sizeof file, "M%02d.OX", i);
+        std::snprintf(name, sizeof name, "Manual %02d", i);
+        r.put_source(garden_source("", name), file);
+    }
+    constexpr int kBottom = item_row(17);
+    EXPECT_EQ(r.run("", "Enter F6"), 3);
+    EXPECT_NE(r.row(item_row(16)).find("Manual 16"), std::string::npos) << r.row(item_row(16));
+    EXPECT_NE(r.row(kBottom).find(" page 1 of 2 ┘"), std::string::npos) << r.row(kBottom);
+    struct Case {
+        const char* keys;
+        const char* first_shown;  // the name on the first row
+        int bar;                  // the bar's row on the page
+    };
+    const Case cases[] = {
+        {"End", "Manual 17", 4},     {"Up", "Manual 17", 4},      {"End Down", "Manual 01", 1},
+        {"PgDn", "Manual 17", 1},    {"PgDn PgUp", "Manual 01", 1}, {"End 7", "Manual 01", 1},
+        {"End Home Up", "Manual 17", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        EXPECT_EQ(r.run("", std::string("Enter F6 ") + c.keys), 3);
+        EXPECT_NE(r.row(item_row(1)).find(c.first_shown), std::string::npos) << r.row(item_row(1));
+        EXPECT_EQ(bar_row(r), c.bar);
+    }
+    // The second page keeps the box's 16 rows, the last four filled.
+    EXPECT_EQ(r.run("", "Enter F6 End"), 3);
+    EXPECT_NE(r.row(kBottom).find(" page 2 of 2 ┘"), std::string::npos) << r.row(kBottom);
+    EXPECT_EQ(r.row(item_row(5)).find("Manual"), std::string::npos);
+    // Enter and a click open the manual shown on that row of the page.
+    for (const char* choose : {"End Up Enter", "PgDn click:30,8"}) {
+        SCOPED_TRACE(choose);
+        EXPECT_EQ(r.run("", std::string("Enter F6 ") + choose), 3);
+        EXPECT_NE(r.row(0).find(" Manual 19 "), std::string::npos) << r.row(0);
+    }
 }
 
 // Runs `body` with the three manuals found and Alpha open, the frame drawn.
