@@ -16,7 +16,8 @@ dir=$(mktemp -d /tmp/orvex-bench-shell-XXXXXX)
 servers=()
 cleanup() {
     for s in "${servers[@]}"; do tmux -L "$s" kill-server 2>/dev/null || true; done
-    rm -rf "$dir"
+    sleep 0.5  # the shells' last writes (their history files) after the servers have gone
+    rm -rf "$dir" 2>/dev/null || true
 }
 trap cleanup EXIT
 
