@@ -76,6 +76,15 @@ bool ScriptHost::sources_settled(pc::Machine& m) {
 void ScriptHost::input_point(pc::Machine& m, pc::InputPoint point) {
     if (!keyboard_empty(m)) return;
     if (!sources_settled(m)) return;
+    // While a routine on the timer has work for the next tick (a resident program's pop-up waiting
+    // for a safe moment, such as DOS's next idle call) the program is not waiting for input: that
+    // work comes first, then the step.
+    if (m.tick_work_waiting()) {
+        if (!timer_work_since_) timer_work_since_ = m.now();
+        if (m.now() - *timer_work_since_ < kTimerWorkBound) return;
+    } else {
+        timer_work_since_.reset();
+    }
     if (hold_until_) {
         if (m.now() < *hold_until_) return;
         hold_until_.reset();

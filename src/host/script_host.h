@@ -4,7 +4,10 @@
 // A step is delivered at the next input point (a poll or a wait) at which the keyboard is empty: the
 // BIOS buffer's head equals its tail and neither the keyboard controller nor the mouse hardware holds
 // anything. `wait:N` holds the steps after it back until N timer ticks have passed. Once the script is
-// spent, a wait with nothing left to deliver throws pc::InputExhausted. Polls go on doing nothing for
+// spent, a wait with nothing left to deliver throws pc::InputExhausted. While a routine on the timer
+// still has work for the next tick (Machine::tick_work_waiting: a resident program's pop-up pending
+// until a safe moment) the program is not waiting for input: nothing is delivered and the run does
+// not end, for at most kTimerWorkBound of virtual time. Polls go on doing nothing for
 // kSpentPollGrace of virtual time (so pauses and effects finish), then end the run the same way: a
 // program that animates while it waits for a key (a title screen) polls and never waits.
 //
@@ -27,6 +30,8 @@ namespace host {
 
 // How long a program may go on polling for input after the script is spent.
 constexpr uint64_t kSpentPollGrace = 3'000 * pc::kNanosPerMs;
+// How long input points may go on with work left on the timer before a step is delivered all the same.
+constexpr uint64_t kTimerWorkBound = 1'000 * pc::kNanosPerMs;
 // Real-time bounds of the wait for event sources (host nanoseconds).
 constexpr uint64_t kSettleTime = 15 * pc::kNanosPerMs;
 constexpr uint64_t kUnreadBound = 200 * pc::kNanosPerMs;
@@ -59,6 +64,7 @@ private:
     std::vector<ScriptStep> steps_;
     size_t next_ = 0;
     std::optional<uint64_t> hold_until_;  // virtual time before which no step is delivered
+    std::optional<uint64_t> timer_work_since_;  // virtual time of the first such input point in a row
     std::optional<uint64_t> spent_at_;    // virtual time of the first poll after the script was spent
     std::ostream& console_;
     bool pending_cr_ = false;

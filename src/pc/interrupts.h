@@ -12,6 +12,7 @@ constexpr uint8_t kIntVideo = 0x10;
 constexpr uint8_t kIntEquipment = 0x11;
 constexpr uint8_t kIntDisk = 0x13;
 constexpr uint8_t kIntKeyboard = 0x16;        // the BIOS keyboard service
+constexpr uint8_t kIntCtrlBreak = 0x1B;       // called by the BIOS on Ctrl-Break; DOS's routine by default
 constexpr uint8_t kIntDosTerminate = 0x20;
 constexpr uint8_t kIntDos = 0x21;
 constexpr uint8_t kIntBreak = 0x23;

@@ -16,6 +16,7 @@ constexpr uint16_t kCgaStatus = 0x3DA, kMdaStatus = 0x3BA;
 // Fully nested priority with the slave on the master's line 2.
 constexpr std::array<int, 15> kPriority = {0, 1, 2, 8, 9, 10, 11, 12, 13, 14, 15, 3, 4, 5, 6};
 constexpr int kLowestMasterLine = 7;
+constexpr uint8_t kTimerVector = 0x08, kUserTickVector = 0x1C;
 
 std::string hex4(unsigned v) {
     char b[8];
@@ -258,10 +259,17 @@ bool Machine::tick_quiet_routine(FarAddress routine) const {
 }
 
 bool Machine::tick_quiet() const {
-    constexpr uint8_t kTimerVector = 0x08, kUserTickVector = 0x1C;
     return halted_ && !time_read_ && kbc_queue_.empty() && !kbc_full_ && mouse_queue_.empty() &&
            mouse_.buttons == 0 && (irr_ & ~imr_) == 0 && tick_quiet_routine(vector(kTimerVector)) &&
            tick_quiet_routine(vector(kUserTickVector));
+}
+
+bool Machine::tick_work_waiting() const {
+    for (uint8_t v : {kTimerVector, kUserTickVector}) {
+        auto it = tick_quiet_.find(vector(v).as_dword());
+        if (it != tick_quiet_.end() && it->second && !it->second(*this)) return true;
+    }
+    return false;
 }
 
 void Machine::run_until(uint64_t t) {

@@ -188,6 +188,10 @@ public:
     // program has not read the time of day (the tick count at 0040:006C, int 1Ah) since it last woke from
     // a halt, so that its halt is no delay. A host may then sleep until input arrives.
     bool tick_quiet() const;
+    // Whether a routine on vector 08h or 1Ch that declared itself tick-quiet is not quiet now: it has
+    // work that a coming tick will do (a resident program's pending pop-up). A routine that declared
+    // nothing is not counted.
+    bool tick_work_waiting() const;
 
     // --- event sources: host descriptors that a host program inside the PC waits on besides its
     // keyboard (the pty shell's terminal and child). The host waits on the descriptor of every source

@@ -12,7 +12,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menus_fixture.h"
@@ -30,6 +32,7 @@ struct WritePlan {
     std::vector<WriteStep> steps;  // the first writes; every later one is whole
     size_t count = 0;
     std::vector<size_t> lengths;   // the lengths asked for, in order
+    std::function<void()> before;  // run once, just before the first write to a .OX file
 } g_plan;
 
 bool is_ox(int fd) {
@@ -47,6 +50,7 @@ extern "C" ssize_t write(int fd, const void* buf, size_t len) {
     if (!g_plan.armed || !is_ox(fd)) return real(fd, buf, len);
     const size_t n = g_plan.count++;
     g_plan.lengths.push_back(len);
+    if (g_plan.before) std::exchange(g_plan.before, nullptr)();
     const WriteStep step = n < g_plan.steps.size() ? g_plan.steps[n] : WriteStep{};
     switch (step.kind) {
     case WriteStep::Kind::whole: return real(fd, buf, len);
@@ -129,6 +133,51 @@ TEST(SetupSave, AFileReplacedTruncatedOrChangedMeanwhileIsRefusedAndLeftAsItIs) 
     }
 }
 
+// The same changes made at the last moment, between the save's checks and its write (inside the
+// host's write call): a replaced file keeps the replacement, with a beep, and the file the handle
+// held gets its old record back; a file cut short keeps no byte of the new record.
+TEST(SetupSave, AFileChangedJustBeforeTheWriteKeepsNothingOfTheSave) {
+    const std::string original = compiled(manual());
+    const std::string replacement = compiled(manual("Another Manual", "@topic more More\n y\n"));
+    const std::string saved = saved_file();
+    size_t record_at = 0;  // where the save changes the file: the setup record's first changed byte
+    while (record_at < original.size() && original[record_at] == saved[record_at]) ++record_at;
+    ASSERT_LT(record_at, original.size());
+    const struct {
+        const char* what;
+        size_t cut;  // 0: replaced by `replacement`, with the old file kept as OLD.OX
+    } cases[] = {{"replaced", 0}, {"cut short behind the record", original.size() - 1}, {"cut inside the header", 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MenuRun run;
+        run.put_source(manual());
+        g_plan = WritePlan{true, {}, 0, {}, [&] {
+                               if (c.cut) {
+                                   std::filesystem::resize_file(run.path("TEST.OX"), c.cut);
+                                   return;
+                               }
+                               std::filesystem::create_hard_link(run.path("TEST.OX"), run.path("OLD.OX"));
+                               run.put_bytes("NEW.TMP", replacement);
+                               std::filesystem::rename(run.path("NEW.TMP"), run.path("TEST.OX"));
+                           }};
+        run.run_orvex(kSaveKeys);
+        g_plan.armed = false;
+        EXPECT_EQ(run.bells, 1);
+        EXPECT_EQ(run.attr(4, 12), kSavedBackground);  // the colours applied stay
+        const std::string now = run.file("TEST.OX");
+        if (!c.cut) {
+            EXPECT_EQ(now, replacement);
+            EXPECT_EQ(run.file("OLD.OX"), original);
+        } else if (c.cut > record_at) {
+            EXPECT_EQ(now, original.substr(0, c.cut));
+        } else {
+            EXPECT_LE(now.size(), record_at);
+            EXPECT_EQ(now.substr(0, c.cut), original.substr(0, c.cut));
+            EXPECT_EQ(now.substr(c.cut), std::string(now.size() - c.cut, '\0'));
+        }
+    }
+}
+
 TEST(SetupSave, TwoSavesInOneRunBothLand) {
     MenuRun run;
     run.put_source(manual());
@@ -159,7 +208,7 @@ TEST(SetupSave, ShortAndFailedWritesLeaveTheOldOrTheNewRecordWhole) {
         SCOPED_TRACE(c.what);
         MenuRun run;
         run.put_source(manual());
-        g_plan = WritePlan{true, c.steps, 0, {}};
+        g_plan = WritePlan{true, c.steps, 0, {}, {}};
         run.run_orvex(kSaveKeys);
         g_plan.armed = false;
         EXPECT_EQ(run.file("TEST.OX"), c.saved ? after : before);

@@ -1,6 +1,6 @@
 // A thousand pop-ups in a row, by both triggers and by requests, leave nothing behind: the arenas, DOS's memory
 // chain, the interrupted program's handle table and every vector are as before; Ctrl-Break during a
-// pop-up is ignored; a device error during one shows the box and harms nothing.
+// pop-up is ignored, also by DOS afterwards; a device error during one shows the box and harms nothing.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -81,6 +81,20 @@ TEST(Soundness, CtrlBreakDuringAPopUpIsIgnored) {
     const std::vector<Look> up = pc.popup_looks();
     ASSERT_GE(up.size(), 2u);
     EXPECT_EQ(pc.segment().resident.popups, 1u);
+    pc.expect_idle();
+}
+
+// A Ctrl-Break in a pop-up over the prompt is not kept for the prompt: the line typed before the
+// pop-up is still there afterwards, without ^C, and runs with Enter.
+TEST(Soundness, CtrlBreakDuringAPopUpLeavesTheInterruptedCommandLineAlone) {
+    ResidentPc pc;
+    EXPECT_EQ(pc.run("COMMAND.COM", "", "text:REM Space X Alt-H Ctrl-Break F9 text:Y Enter text:EXIT Enter"), 0)
+        << pc.fault;
+    EXPECT_EQ(pc.segment().resident.popups, 1u);
+    std::string all;
+    for (std::string l : pc.screen) all += l.erase(l.find_last_not_of(' ') + 1) + "\n";
+    EXPECT_EQ(all.find("^C"), std::string::npos) << all;
+    EXPECT_NE(all.find("\\>REM XY\n"), std::string::npos) << all;
     pc.expect_idle();
 }
 

@@ -93,6 +93,23 @@ TEST(Triggers, ATriggerDuringADiskCallIsSwallowedAndForgotten) {
     pc.expect_idle();
 }
 
+// A pop-up pending at the prompt (the trigger came after DOS's idle call) is up before the next key
+// is given, and a trigger as the script's last key, right after a pop-up ended, is served before the
+// run ends: in both, DOS halts with the pop-up waiting for its next idle call.
+TEST(Triggers, APendingPopUpComesBeforeTheNextKeyAndBeforeTheRunEnds) {
+    ResidentPc pc;
+    EXPECT_EQ(pc.run("COMMAND.COM", "", "Alt-H F9 Alt-H"), 3) << pc.fault;
+    EXPECT_EQ(pc.segment().resident.popups, 2u);
+    ASSERT_FALSE(pc.looks.empty());
+    EXPECT_TRUE(pc.looks.back().popped_up);
+    EXPECT_NE(pc.screen[1].find("Main Menu"), std::string::npos);
+    // F9 was the viewer's key, not the prompt's: the prompt line is empty.
+    ResidentPc ended;
+    EXPECT_EQ(ended.run("COMMAND.COM", "", "Alt-H F9 text:EXIT Enter"), 0) << ended.fault;
+    EXPECT_EQ(ended.segment().resident.popups, 1u);
+    ended.expect_idle();
+}
+
 // During a pop-up the kernel is out of the keyboard chain: a second Alt-H is the viewer's key.
 TEST(Triggers, ATriggerDuringAPopUpIsAnOrdinaryKey) {
     ResidentPc pc;

@@ -65,6 +65,9 @@ void register_kernel_routines(Engine& e) {
     register_engine_routine(e, kIgnoreBreakOffset, "Orvex ignore_break", [](Engine&, pc::Cpu& cpu) {
         cpu.set_carry(false);  // carry clear: DOS goes on with the interrupted call
     });
+    // On int 1Bh during a pop-up: the BIOS has noted the Ctrl-Break and stored its empty key for the
+    // session's key reads; DOS is not told, so no break is left pending for the interrupted program.
+    register_engine_routine(e, kSwallowCtrlBreakOffset, "Orvex swallow_ctrl_break", [](Engine&, pc::Cpu&) {});
 }
 
 }  // namespace

@@ -35,10 +35,11 @@ constexpr uint16_t kAbsWriteHandlerOffset = 0x0F80;
 constexpr uint16_t kIdleHandlerOffset = 0x0F90;
 constexpr uint16_t kMultiplexHandlerOffset = 0x0FA0;
 constexpr uint16_t kIgnoreBreakOffset = 0x0FB0;
+constexpr uint16_t kSwallowCtrlBreakOffset = 0x0FC0;
 
 // The kernel hooks the keyboard's hardware interrupt (09h) as kIntKeyboard, the BIOS service (16h) as
 // kIntKeyboardBios.
-using pc::kIntAbsRead, pc::kIntAbsWrite, pc::kIntDisk, pc::kIntIdle, pc::kIntMultiplex, pc::kIntTimer;
+using pc::kIntAbsRead, pc::kIntAbsWrite, pc::kIntCtrlBreak, pc::kIntDisk, pc::kIntIdle, pc::kIntMultiplex, pc::kIntTimer;
 constexpr uint8_t kIntKeyboard = pc::kIntKeyboardHardware, kIntKeyboardBios = pc::kIntKeyboard;
 
 // The multiplex interface: AH = EEh; AL 00h presence, 01h-05h requests, 06h the report routine of

@@ -97,10 +97,16 @@ void switch_to_popup_context(Engine& e) {
     services::set_vector(e, kIntKeyboard, far(s.prev_keyboard));
     s.app_dta = stored(services::get_dta(e));
     services::set_dta(e, far(s.own_dta));
+    // Ctrl-Break does nothing during a pop-up. Ignoring DOS's int 23h alone is not enough: DOS keeps
+    // the break that its int 1Bh routine saw pending and cancels the interrupted program's input line
+    // with it after the pop-up, so the break is kept from DOS while the pop-up runs.
+    s.app_ctrl_break = stored(services::get_vector(e, kIntCtrlBreak));
+    services::set_vector(e, kIntCtrlBreak, {e.cs, kSwallowCtrlBreakOffset});
 }
 
 void restore_app_context(Engine& e) {
     const ResidentState& s = state(e);
+    services::set_vector(e, kIntCtrlBreak, far(s.app_ctrl_break));
     services::set_dta(e, far(s.app_dta));
     services::set_vector(e, screens::kIntBreak, far(s.prev_break));
     services::set_vector(e, screens::kIntCritical, far(s.prev_critical));

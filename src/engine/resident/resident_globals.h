@@ -52,6 +52,7 @@ struct ResidentState {
     Vector app_keyboard_bios;      // the interrupted program's int 16h, held during a pop-up
     Vector app_keyboard;           // its int 09h
     Vector app_dta;                // its disk transfer address
+    Vector app_ctrl_break;         // its int 1Bh (the BIOS's Ctrl-Break hook, DOS's by default)
     Vector own_dta;                // the engine's own, recorded at installation
     StackPosition own_stack;       // where every pop-up starts
     StackPosition app_stack;       // the interrupted program's position, held during a pop-up
