@@ -18,8 +18,11 @@ namespace orvex::screens {
 // The file is written through a second handle opened for reading and writing, so that the database's
 // own read-only handle stays open and valid whatever happens: page reads go on after a failed save.
 // Just before writing, the file must still be the one that was opened (the same size, its header byte
-// for byte the one read at open); a file replaced, cut short or compiled anew meanwhile is refused and
-// left as it is. A write DOS takes only in part is finished. The record is read back; when the bytes
+// for byte the one read at open), both through the handle written to and through the path opened
+// anew; a file replaced, cut short or compiled anew meanwhile is refused and left as it is. After
+// writing, both must hold the new record and nothing else changed: a file replaced under the path in
+// between gets its old record back in the file the handle held, and one cut short in between is cut
+// again where the record began. A write DOS takes only in part is finished. The record is read back; when the bytes
 // there are not the new record (a write that failed half way, or a write-protected disk answered
 // "ignore" under DOS 2, which DOS then reports as done), the record the file held before is written
 // back, and read back, until it is there or the device no longer answers, so that the file never
