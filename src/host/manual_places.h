@@ -2,9 +2,10 @@
 // own manual directory, the installation's data directory and the system's data directories, in
 // that order, handed to the PC as its HELPPATH (the PC writes it in DOS form).
 //
-// A user's manuals live outside the build tree and outside the installation: the first run of a user
-// who has no manual directory yet copies the bundled manuals there, once, so that "save setup"
-// writes into the user's own files and nothing a build or an installation does overwrites them.
+// A user's manuals live outside the build tree and outside the installation: every run copies the
+// bundled manuals the user's manual directory lacks into it, so that "save setup" writes into the
+// user's own files and never into installed ones. A newer bundled manual replaces the user's copy of
+// the older one, with the colours the user saved in it; nothing else of the user's is written over.
 #pragma once
 
 #include <optional>
@@ -46,10 +47,15 @@ ManualPlaces manual_places(const std::vector<std::pair<std::string, std::string>
 // The running executable's absolute path, or empty when the system does not say.
 std::string program_path();
 
-// When the user's manual directory does not exist yet and bundled manuals exist, creates it and copies
-// every bundled manual (*.OX) into it. The copy is made in a new directory beside it that is renamed
-// into place, so a directory that exists is always complete and never written over. Returns an error
-// text (empty on success, and when there was nothing to do).
+// When bundled manuals (*.OX) exist: when the user's manual directory does not exist yet, creates it
+// with a copy of every one, made in a new directory beside it (NAME.new-PID) that is renamed into place,
+// so that a directory that exists is complete. When it exists: copies in each bundled manual it lacks
+// (DOS's names match without regard to case), and puts a bundled manual in place of the user's copy
+// of an older one (the same manual name in its header, other contents) with the user's 20-byte setup
+// record kept; a file that is not such a copy is left alone. Each file is written under a name of its
+// own and renamed into place. What a copy killed half way left (NAME.new-PID of this user, whose
+// process is gone) is removed first. Returns an error text (empty on success, and when there was
+// nothing to do); a full disk is said as such.
 std::string prepare_user_manuals(const ManualPlaces& places);
 
 // The HELPPATH the host gives the PC when the user sets none: the existing directories of `places`
