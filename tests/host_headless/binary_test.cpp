@@ -169,7 +169,9 @@ TEST_F(Binary, ManualsFoundWithoutHelppathFromAnEmptyDirectory) {
     ASSERT_EQ(std::system(("'" + oxc + "' -o '" + user + "/MINE.OX' '" + dir / "mine.oxs" + "'").c_str()), 0);
     Result second = run("--headless --keys 'wait:1' --screen -", dir / "cwd", env);
     EXPECT_NE(second.out.find("MY OWN TITLE PAGE"), std::string::npos) << second.out;
-    EXPECT_FALSE(std::filesystem::exists(user + "/ORVEX.OX")) << "the bundled manuals are copied once only";
+    // A bundled manual removed from the user's directory would open from the installation: it is
+    // copied in again, so that a save never writes into the installed file.
+    EXPECT_EQ(slurp(user + "/ORVEX.OX"), bundled_before);
 }
 
 // No manual anywhere: the engine's message, then one line in Linux terms on standard error.
