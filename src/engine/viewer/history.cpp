@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "engine/viewer/viewer_engine.h"
-#include "engine/viewer/view_loop.h"
+#include "engine/viewer/viewer_globals.h"
 
 namespace orvex::viewer {
 

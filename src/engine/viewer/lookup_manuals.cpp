@@ -8,7 +8,7 @@
 #include "engine/viewer/viewer_engine.h"
 #include "engine/viewer/history.h"
 #include "engine/viewer/manual_menu.h"
-#include "engine/viewer/view_loop.h"
+#include "engine/viewer/viewer_globals.h"
 
 namespace orvex::viewer {
 

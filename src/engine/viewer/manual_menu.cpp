@@ -20,7 +20,7 @@
 #include "engine/services/strings.h"
 #include "engine/video/text_output.h"
 #include "engine/viewer/history.h"
-#include "engine/viewer/view_loop.h"
+#include "engine/viewer/viewer_globals.h"
 #include "engine/viewer/viewer_pictures.h"
 #include "engine/viewer/window.h"
 

@@ -1,10 +1,10 @@
-// The viewer loop and the key handling of one page. Topic numbers and command codes share one signed
-// value: 0 and above is a topic of the open manual, -1 to -8 the viewer's commands.
+// The viewer loop and the key handling of one page (topic numbers and command codes are in
+// viewer_globals.h).
 #pragma once
 
 #include <cstdint>
 
-#include "engine/database/database_globals.h"
+#include "engine/viewer/viewer_globals.h"
 
 namespace orvex::viewer {
 struct Engine;
@@ -12,17 +12,6 @@ struct Engine;
 
 namespace orvex::viewer {
 
-constexpr int16_t kMainMenuTopic = 2;
-static_assert(kMainMenuTopic + 1 == database::kMinTopics, "a database holds the title page, the index and the Main Menu");
-constexpr int16_t kIndexTopic = database::kIndexTopic;
-constexpr int16_t kCommandExit = wire::ox::kCommandExit;            // end the viewer
-constexpr int16_t kCommandBack = wire::ox::kCommandBack;            // go back one page
-constexpr int16_t kCommandPrevious = wire::ox::kCommandPrevious;    // previous sequential page (a link target only)
-constexpr int16_t kCommandNext = wire::ox::kCommandNext;            // next sequential page (a link target only)
-constexpr int16_t kCommandFunctions = wire::ox::kCommandFunctions;  // the function menu
-constexpr int16_t kCommandLeave = wire::ox::kCommandLeave;          // end the viewer leaving the page on the screen
-constexpr int16_t kCommandManuals = wire::ox::kCommandManuals;      // the Manual Selection Menu
-constexpr int16_t kCommandOptions = wire::ox::kCommandOptions;      // the option menu
 constexpr int16_t kViewLoadFailed = 2;    // view_loop's result when a page failed to load
 
 // The screens a page opens that belong to the layer above the viewer: the function menu (F1 and a

@@ -10,6 +10,20 @@
 
 namespace orvex::viewer {
 
+// Topic numbers and command codes share one signed value: 0 and above is a topic of the open manual,
+// below 0 the viewer's commands.
+constexpr int16_t kMainMenuTopic = 2;
+static_assert(kMainMenuTopic + 1 == database::kMinTopics, "a database holds the title page, the index and the Main Menu");
+constexpr int16_t kIndexTopic = database::kIndexTopic;
+constexpr int16_t kCommandExit = wire::ox::kCommandExit;            // end the viewer
+constexpr int16_t kCommandBack = wire::ox::kCommandBack;            // go back one page
+constexpr int16_t kCommandPrevious = wire::ox::kCommandPrevious;    // previous sequential page (a link target only)
+constexpr int16_t kCommandNext = wire::ox::kCommandNext;            // next sequential page (a link target only)
+constexpr int16_t kCommandFunctions = wire::ox::kCommandFunctions;  // the function menu
+constexpr int16_t kCommandLeave = wire::ox::kCommandLeave;          // end the viewer leaving the page on the screen
+constexpr int16_t kCommandManuals = wire::ox::kCommandManuals;      // the Manual Selection Menu
+constexpr int16_t kCommandOptions = wire::ox::kCommandOptions;      // the option menu
+
 using database::kLineBufferSize;  // a decoded line and its NUL (database/decode_line.h)
 // The printer's line buffer (print_line, kept in the screens' record): a decoded line or a header.
 constexpr uint16_t kPrintLineSize = 100;
