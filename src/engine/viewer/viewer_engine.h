@@ -17,7 +17,7 @@ struct Records : database::Records {
 struct RunMode {
     const uint8_t& stay_resident;      // /P
     const uint8_t& shell_mode;         // /X
-    const uint8_t& exit_after_lookup;  // a look-up from the command line: Exit leaves the program
+    const uint8_t& exit_after_lookup;  // /E: going back from the look-up's page ends the program
 };
 
 struct Engine : database::Engine {
