@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,9 +109,22 @@ struct Includes {
     std::vector<std::string> unresolved;
 };
 
+// The name a line includes with quotes (#include "name"), or nothing.
+std::optional<std::string> quoted_include(const std::string& line) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    const std::string word = "include";
+    if (i == std::string::npos || line.compare(i, word.size(), word) != 0) return {};
+    i = line.find_first_not_of(" \t", i + word.size());
+    if (i == std::string::npos || line[i] != '"') return {};
+    const size_t end = line.find('"', i + 1);
+    if (end == std::string::npos) return {};
+    return line.substr(i + 1, end - i - 1);
+}
+
 Includes read_includes(const fs::path& root) {
     Includes out;
-    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
     for (const char* top : {"src", "tools"}) {
         for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
             if (!entry.is_regular_file()) continue;
@@ -123,9 +135,9 @@ Includes read_includes(const fs::path& root) {
             std::ifstream in(entry.path());
             std::string line;
             while (std::getline(in, line)) {
-                std::smatch m;
-                if (!std::regex_search(line, m, include)) continue;
-                const std::string name = m[1];
+                const std::optional<std::string> included = quoted_include(line);
+                if (!included) continue;
+                const std::string& name = *included;
                 std::optional<std::string> to;
                 for (const fs::path& base : {root / "src", root / "tools", root, entry.path().parent_path()})
                     if (fs::exists(base / name)) {
@@ -172,6 +184,14 @@ TEST(Layers, TheRuleTellsDownFromUp) {
         {"tools/ox/reader.cpp", "src/engine/database/header.h", false},
     };
     for (const Case& c : cases) EXPECT_EQ(may_include(c.from, c.to), c.allowed) << c.from << " -> " << c.to;
+}
+
+TEST(Layers, QuotedIncludesAreRead) {
+    EXPECT_EQ(quoted_include("#include \"engine/engine.h\""), "engine/engine.h");
+    EXPECT_EQ(quoted_include("  #  include   \"pc/cpu.h\"  // the registers"), "pc/cpu.h");
+    EXPECT_FALSE(quoted_include("#include <cstdint>"));
+    EXPECT_FALSE(quoted_include("// #include \"engine/engine.h\""));
+    EXPECT_FALSE(quoted_include("#define X \"a.h\""));
 }
 
 TEST(Layers, CirclesAreFound) {
