@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMinRows = 25, kMaxRows = 50;
+constexpr int kMinRows = 24, kMaxRows = 50;
 constexpr const char* kVersion = "0.1.0";  // the project() version in CMakeLists.txt
 // The engine's own version: what /V prints; its about box and title screen show it as 4.1.
 constexpr const char* kEngineVersion = "4.12";
@@ -320,7 +320,7 @@ private:
             if (!value(name, inline_value, i, v)) return;
             int rows = 0;
             if (!parse_int(v, rows) || rows < kMinRows || rows > kMaxRows)
-                return fail("--rows " + v + ": the rows must be a number from 25 to 50");
+                return fail("--rows " + v + ": the rows must be a number from 24 to 50");
             mc.rows = rows;
             o.rows_given = true;
         } else if (name == "--boot-time") {
@@ -461,7 +461,7 @@ DOS command line, unchanged.
 
 Display and PC:
   --adapter mda|cga|ega|vga   the video adapter (default vga)
-  --rows N                    text rows, 25 to 50, on EGA and VGA (default: 25, or the terminal's)
+  --rows N                    text rows, 24 to 50, on EGA and VGA (default: 25, or the terminal's)
   --dos-version X.Y           the DOS version the PC reports (default 5.0)
   --boot-time WHEN            the PC's date and time at power-on: now, or YYYY-MM-DD[THH:MM[:SS]]
                               (default: now in the terminal, 1980-01-01T00:00 headless)

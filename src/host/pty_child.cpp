@@ -120,9 +120,28 @@ bool selects_terminal(const char* pid, unsigned long count, unsigned long addres
     return false;
 }
 
-// The process sleeps in a read of the terminal `tty`, or waits for it to become readable with select
-// or poll (as line editors and full-screen programs do). A wait on other descriptors only (a socket,
-// a pipe) is no wait for input from the terminal.
+// A sleeping epoll_wait on the epoll instance `epfd` waits for the terminal to be readable: its
+// interest list (/proc/PID/fdinfo/EPFD, one "tfd: N events: HEX" line per descriptor) holds the
+// terminal with EPOLLIN. libuv and libevent programs (nvim, tmux's client) wait this way.
+bool epolls_terminal(const char* pid, unsigned long epfd, const std::string& tty) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%s/fdinfo/%lu", pid, epfd);
+    std::ifstream f(path);
+    if (!f) return true;  // the list cannot be seen: sleeping has to be enough
+    for (std::string line; std::getline(f, line);) {
+        if (line.rfind("tfd:", 0) != 0) continue;
+        std::istringstream in(line.substr(4));
+        unsigned long fd = 0, events = 0;
+        std::string label;
+        if (!(in >> fd >> label >> std::hex >> events) || label != "events:") continue;
+        if ((events & POLLIN) && is_terminal(pid, fd, tty)) return true;
+    }
+    return false;
+}
+
+// The process sleeps in a read of the terminal `tty`, or waits for it to become readable with select,
+// poll or epoll (as line editors and full-screen programs do). A wait on other descriptors only (a
+// socket, a pipe) is no wait for input from the terminal.
 bool waits_on_terminal(const char* pid, const std::string& tty) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%s/syscall", pid);
@@ -145,6 +164,14 @@ bool waits_on_terminal(const char* pid, const std::string& tty) {
 #endif
     case SYS_ppoll:
         return polls_terminal(pid, args[0], args[1], tty);
+#ifdef SYS_epoll_wait
+    case SYS_epoll_wait:
+#endif
+#ifdef SYS_epoll_pwait2
+    case SYS_epoll_pwait2:
+#endif
+    case SYS_epoll_pwait:
+        return epolls_terminal(pid, args[0], tty);
     case SYS_read:
         return is_terminal(pid, args[0], tty);
     default:

@@ -32,7 +32,7 @@ constexpr uint64_t kPollingNow = 20'000;
 constexpr uint64_t kInputInterval = 10'000'000;   // how often a busy machine looks at the terminal
 constexpr uint64_t kTakeoverInterval = 10'000'000;  // virtual time between looks at a polling program's screen
 constexpr uint64_t kIdleWake = 1'000'000'000;     // a machine with no need of its ticks is caught up this often
-constexpr int kMinRows = 25, kMaxRows = 50;
+constexpr int kMinRows = 24, kMaxRows = 50;
 
 // A signal that ends the run: unwinds out of the program to run_terminal.
 struct TerminalStop {

@@ -15,12 +15,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace host {
 
 namespace {
 
-constexpr int kMinLines = 25;
+constexpr int kMinLines = 24;
 constexpr int kScreenColumnsShown = 80;
 constexpr const char* kMouseOn = "\033[?1000h\033[?1003h\033[?1006h";
 constexpr const char* kMouseOff = "\033[?1006l\033[?1003l\033[?1000l";
@@ -149,21 +150,48 @@ void TerminalScreen::resize(int lines, int columns) {
     painter_->resize(lines_, columns_);
 }
 
+std::vector<std::string> wrap_words(const std::string& text, int width) {
+    std::vector<std::string> lines;
+    const size_t limit = size_t(std::max(1, width));
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        // A word longer than the width is cut into pieces that fit.
+        while (word.size() > limit) {
+            if (!line.empty()) lines.push_back(std::exchange(line, {}));
+            lines.push_back(word.substr(0, limit));
+            word.erase(0, limit);
+        }
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > limit) lines.push_back(std::exchange(line, {}));
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
 void TerminalScreen::show_too_small(int rows) {
-    char first[96], second[96];
-    std::snprintf(first, sizeof first, "Orvex needs a terminal of at least %d x %d.", kScreenColumnsShown,
-                  std::max(kMinLines, rows));
-    std::snprintf(second, sizeof second, "This one is %d x %d: please make it larger.", columns_, lines_);
+    const std::string first = "Orvex needs a terminal of at least " + std::to_string(kScreenColumnsShown) + " x " +
+                              std::to_string(std::max(kMinLines, rows)) + ".";
+    const std::string second =
+        "This one is " + std::to_string(columns_) + " x " + std::to_string(lines_) + ": please make it larger.";
+    // Each sentence is wrapped at blanks to the width (less the last column, where a terminal may wrap
+    // by itself), so that no line is cut in the middle of a word while a wider one would fit.
+    std::vector<std::string> lines = wrap_words(first, columns_ - 1);
+    for (std::string& l : wrap_words(second, columns_ - 1)) lines.push_back(std::move(l));
     painter_->forget();
     painter_->reset_pen(out_);
     out_ += caps_.clear;
     out_ += caps_.civis;
-    int top = std::max(0, lines_ / 2 - 1);
-    for (const char* text : {first, second}) {
-        const int width = std::min(int(std::strlen(text)), columns_ - 1);
+    int top = std::max(0, (lines_ - int(lines.size())) / 2);
+    for (const std::string& text : lines) {
         if (top >= lines_) break;
-        painter_->move_to(top++, std::max(0, (columns_ - width) / 2), out_);
-        out_.append(text, size_t(std::max(0, width)));
+        painter_->move_to(top++, std::max(0, (columns_ - int(text.size())) / 2), out_);
+        out_ += text;
     }
     painter_->forget();  // its cursor is wherever the text ended
     send();

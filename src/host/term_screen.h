@@ -18,6 +18,10 @@
 
 namespace host {
 
+// `text` broken at its blanks into lines of at most `width` characters; a word longer than that is
+// cut into pieces of `width`.
+std::vector<std::string> wrap_words(const std::string& text, int width);
+
 class TerminalScreen {
 public:
     // Takes over the terminal on standard output (the alternate screen where it has one). On failure
@@ -34,7 +38,8 @@ public:
 
     // The terminal now has `lines` x `columns` cells: everything is drawn again at the next render.
     void resize(int lines, int columns);
-    // Draws what changed since the last render; a terminal smaller than 80 x 25 gets a message.
+    // Draws what changed since the last render; a terminal smaller than the frame (and than 80 x 24)
+    // gets a message.
     void render(const Frame& frame);
     void sound_bell();
     // Bytes of earlier pictures the terminal has not taken yet.

@@ -35,7 +35,7 @@ constexpr int64_t kDosEpoch = 315'532'800;
 
 struct MachineConfig {
     Adapter adapter = Adapter::vga;
-    int rows = 25;  // EGA/VGA text rows at boot (25..50); CGA and MDA always have 25
+    int rows = 25;  // EGA/VGA text rows at boot (24..50); CGA and MDA always have 25
     uint8_t dos_major = 5, dos_minor = 0;
     bool mouse = true;  // a Microsoft-compatible driver is installed at boot
     ClockMode clock = ClockMode::headless;

@@ -224,6 +224,10 @@ TEST(Startup, ShellTails) {
         {" /X=dir *.txt", "\x0C/c DIR *.txt\r"},
         {" /X=dir /w Ab", "\x0C/c DIR /w Ab\r"},
         {" word /X=type a.txt", "\x0D/c TYPE a.txt\r"},
+        // The command reaches the shell as typed: no blank before its '/', its blanks kept.
+        {" /X=echo a/b c", "\x0D/c ECHO a/b c\r"},
+        {"/X=ls -d repro/../repro", "\x17/c LS -d repro/../repro\r"},
+        {" /p/X=echo  /x=a//b ", "\x10/c ECHO  /x=a//b\r"},
     };
     PcRun run;
     for (const Case& c : cases) {
@@ -235,10 +239,12 @@ TEST(Startup, ShellTails) {
     // The /X words are not taken as the word to look up.
     run.orvex(" /X=dir *.txt");
     EXPECT_EQ(run.segment().startup.options.word_given, 0);
-    // Nine arguments: the ninth is dropped, /X command words included.
-    run.orvex(" /X=echo 2 3 4 5 6 7 8 9");
+    // The command's words are not arguments of the engine: a ninth word is not dropped, and the
+    // options before /X= are still read.
+    run.orvex(" /Q /X=echo 2 3 4 5 6 7 8 9");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(run.segment().startup.options.shell_tail)),
-              "\x15/c ECHO 2 3 4 5 6 7 8\r");
+              "\x17/c ECHO 2 3 4 5 6 7 8 9\r");
+    EXPECT_EQ(run.segment().startup.options.quiet, 1);
 }
 
 TEST(Startup, AShellCommandTooLongForTheTailIsRefused) {

@@ -122,8 +122,8 @@ TEST(Options, BadCommandLinesGiveOneMessageNamingTheProblem) {
     } cases[] = {
         {{"--bogus"}, "unknown host option --bogus"},
         {{"--rows"}, "--rows needs a value"},
-        {{"--rows", "24"}, "--rows 24: the rows must be a number from 25 to 50"},
-        {{"--rows", "51"}, "from 25 to 50"},
+        {{"--rows", "23"}, "--rows 23: the rows must be a number from 24 to 50"},
+        {{"--rows", "51"}, "from 24 to 50"},
         {{"--rows", "4x"}, "--rows 4x"},
         {{"--adapter", "hercules"}, "--adapter hercules: choose mda, cga, ega or vga"},
         {{"--adapter", "cga", "--rows", "43"}, "MDA and CGA show 25 rows only"},

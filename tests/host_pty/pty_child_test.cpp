@@ -180,6 +180,25 @@ TEST(PtyChild, OnlyAWaitForItsTerminalIsQuiet) {
     EXPECT_TRUE(wait_for(*bash, out, [&] { return out.find("> ") != std::string::npos && bash->quiet(); })) << out;
 }
 
+// libuv and libevent programs (nvim, tmux's client) wait in epoll_wait: on the terminal that is a
+// wait for input; on a pipe only it is not.
+TEST(PtyChild, AnEpollWaitOnTheTerminalIsQuiet) {
+    for (bool on_terminal : {true, false}) {
+        std::string error, out;
+        auto child = PtyChild::start({TTY_PROBE, "epoll", on_terminal ? "tty" : "pipe"}, {}, "", 25, 80, error);
+        ASSERT_TRUE(child) << error;
+        ASSERT_TRUE(wait_for(*child, out, [&] {
+            long call = sleeping_call(child->pid());
+            return out.find("waiting") != std::string::npos && (call == SYS_epoll_pwait
+#ifdef SYS_epoll_wait
+                                                                 || call == SYS_epoll_wait
+#endif
+                                                                );
+        })) << out;
+        EXPECT_EQ(child->quiet(), on_terminal) << on_terminal;
+    }
+}
+
 TEST(PtyChild, AProgramThatCannotRunEndsWith127AndNothingIsLeftBehind) {
     std::string error;
     auto child = PtyChild::start({"/nonexistent/program"}, {}, "", 25, 80, error);

@@ -21,6 +21,11 @@ constexpr uint16_t kPspTailCount = 0x80;
 constexpr uint16_t kPspTailText = 0x81;
 constexpr uint16_t kTailMax = 127;
 
+// `at` begins the /X= option, in either case.
+bool shell_command_at(const char* at) {
+    return at[0] == '/' && (at[1] == 'X' || at[1] == 'x') && at[2] == '=';
+}
+
 }  // namespace
 
 void program_entry(Engine& e, const ResidentRuns& runs) {
@@ -68,7 +73,10 @@ void split_arguments(Engine& e, const ResidentRuns& runs) {
     std::memcpy(b, s.command_tail, len + 1);
 
     // Every '/' after the first character gets a blank before it, except one that directly follows
-    // another '/': the character after a '/' is not examined.
+    // another '/': the character after a '/' is not examined. The walk ends at the first /X= option:
+    // the command after it is the shell's, and a blank put before its own '/' characters would change
+    // what it runs (echo a/b would become echo a /b).
+    if (shell_command_at(b)) len = 0;
     for (size_t i = 1; i < len;) {
         if (b[i] != '/') {
             ++i;
@@ -78,6 +86,7 @@ void split_arguments(Engine& e, const ResidentRuns& runs) {
         std::memmove(b + i + 1, b + i, len - i + 1);
         b[i] = ' ';
         ++len;
+        if (shell_command_at(b + i + 1)) break;
         i += 3;
     }
 
@@ -86,6 +95,13 @@ void split_arguments(Engine& e, const ResidentRuns& runs) {
     s.argument_count = 0;
     while (b[at] != 0 && s.argument_count < kMaxArguments) {
         s.arguments[s.argument_count++] = e.offset_of(b + at);
+        if (shell_command_at(b + at)) {
+            // The /X= option is one argument with the rest of the tail as typed (blanks included, and
+            // beyond the eighth word); only blanks at its end are dropped.
+            size_t end = at + std::strlen(b + at);
+            while (end > at && b[end - 1] == ' ') b[--end] = 0;
+            break;
+        }
         while (b[at] != 0 && b[at] != ' ') ++at;
         if (b[at] == 0) break;
         b[at++] = 0;

@@ -105,7 +105,12 @@ void parse_options(Engine& e, int argc, const uint16_t* argv) {
 
     for (int i = 0; i < argc;) {
         char* a = e.text(argv[i++]);
+        // Only the first word: an /X= argument carries the shell's command, whose other words keep
+        // the case they were typed in.
+        char* blank = std::strchr(a, ' ');
+        if (blank) *blank = 0;
         services::text_upper(a);
+        if (blank) *blank = ' ';
         if (a[0] != '/') {
             // A word longer than the 31 characters of lookup_word is cut: the look-up then matches
             // index entries by the first 31 characters.

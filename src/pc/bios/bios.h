@@ -37,7 +37,7 @@ struct VideoState {
 
 VideoState video_state(Machine& m);
 
-// The terminal front end's resize: on EGA/VGA, sets `rows` (clamped to 25..50) the way loading a
+// The terminal front end's resize: on EGA/VGA, sets `rows` (clamped to 24..50) the way loading a
 // font does, in the current text mode, clearing the screen as a new text mode would. Nothing happens
 // on MDA or CGA, or in a graphics mode.
 void set_text_rows(Machine& m, int rows);

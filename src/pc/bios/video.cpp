@@ -191,7 +191,7 @@ void install_video(Machine& m) {
 
     Adapter a = m.config().adapter;
     set_mode(m, a == Adapter::mda ? kModeMonoText : kModeColourText);
-    if (is_ega_class(a) && m.config().rows != kMinRows) set_rows(m, m.config().rows);
+    if (is_ega_class(a) && m.config().rows != kDefaultRows) set_rows(m, m.config().rows);
 }
 
 }  // namespace pc::bios

@@ -16,7 +16,8 @@ constexpr uint16_t kCrtcMono = 0x3B4, kCrtcColour = 0x3D4;
 constexpr uint16_t kCursorColour = 0x0607, kCursorMono = 0x0B0C;
 constexpr uint8_t kCursorHiddenBit = 0x20;  // in the start line (high byte of the shape)
 constexpr uint8_t kBlank = 0x20, kNormalAttribute = 0x07;
-constexpr int kMinRows = 25, kMaxRows = 50;
+// EGA/VGA text rows: 25 after a mode set; 24 (the common terminal window) to 50 with another font.
+constexpr int kDefaultRows = 25, kMinRows = 24, kMaxRows = 50;
 // The modes the BIOS starts in (80x25 colour text, or monochrome text on an MDA) and CGA's 640x200.
 constexpr uint8_t kModeColourText = 0x03, kModeCgaHires = 0x06, kModeMonoText = 0x07;
 
