@@ -192,8 +192,8 @@ void TerminalScreen::show_too_small(int rows) {
         if (top >= lines_) break;
         painter_->move_to(top++, std::max(0, (columns_ - int(text.size())) / 2), out_);
         out_ += text;
+        painter_->forget();  // its cursor is wherever the text ended
     }
-    painter_->forget();  // its cursor is wherever the text ended
     send();
     too_small_ = true;
 }

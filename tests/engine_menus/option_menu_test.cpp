@@ -87,6 +87,25 @@ TEST(OptionMenu, AClickWithNoMoveBeforeItTakesTheLineClicked) {
     EXPECT_EQ(colours.cells(23, 5, 16), "[Enter=continue]");
 }
 
+// On a 24-row screen the colour screen leaves out the blank line above its buttons: the button line
+// is on row 22, the box closes on row 23, and the buttons are clicked where they are shown.
+TEST(OptionMenu, TheColourScreenFitsTwentyFourRows) {
+    MenuRun shown, cancelled;
+    for (MenuRun* run : {&shown, &cancelled}) {
+        run->options = {"--rows", "24"};
+        run->put_source(manual());
+    }
+    shown.run_orvex("F7 Enter");
+    ASSERT_EQ(shown.screen.size(), 24u);
+    EXPECT_EQ(shown.cells(22, 5, 16), "[Enter=continue]");
+    EXPECT_EQ(shown.cells(23, 3, 1), "└");
+    EXPECT_EQ(shown.cells(21, 38, 4), "╘═ M");
+    EXPECT_EQ(shown.attr(22, 5), 0x0F);
+    cancelled.run_orvex("F7 Enter Right click:25,22 F7");  // [Esc=cancel], then the menu again
+    EXPECT_EQ(cancelled.cells(4, 24, 30), "│         Option Menu        │");
+    EXPECT_EQ(cancelled.cells(8, 46, 6), "[no]  ");
+}
+
 TEST(OptionMenu, BlackAndWhiteKeepsTheHyperlinksBlink) {
     MenuRun run;
     run.put_source(manual("10 70 9E 70 17 9B 9A 00"));  // hyperlink and hilites blink

@@ -136,8 +136,17 @@ TEST(TerminalE2E, ResizeChangesTheRowsAndASmallTerminalGetsAMessage) {
     t.tmux("resize-window -x 80 -y 50");
     ASSERT_TRUE(t.wait_for("ROWS 50")) << t.screen();
     EXPECT_EQ(t.rows().size(), 50u);
+    // 24 rows, the default of most terminal windows, is a size of its own.
+    t.tmux("resize-window -x 80 -y 24");
+    ASSERT_TRUE(t.wait_for("ROWS 24")) << t.screen();
+    EXPECT_EQ(t.rows().size(), 24u);
     t.tmux("resize-window -x 60 -y 20");
-    ASSERT_TRUE(t.wait_for("at least 80 x 25")) << t.screen();
+    ASSERT_TRUE(t.wait_for("at least 80 x 24.")) << t.screen();
+    // A narrow terminal gets the message broken between words, every word whole.
+    t.tmux("resize-window -x 24 -y 20");
+    ASSERT_TRUE(t.wait_for("This one is 24 x 20:")) << t.screen();
+    for (const char* line : {"Orvex needs a terminal", "of at least 80 x 24.", "please make it larger."})
+        EXPECT_NE(t.screen().find(line), std::string::npos) << line << "\n" << t.screen();
     t.tmux("resize-window -x 80 -y 25");
     ASSERT_TRUE(t.wait_for("ROWS 25")) << t.screen();
     t.keys("Escape");

@@ -34,7 +34,7 @@ struct Paint {
     uint16_t segment() { return pc::BiosData::at(m.memory()).video_mode == kMonoMode ? kMonoSegment : kColourSegment; }
     int rows() {
         int r = pc::BiosData::at(m.memory()).video_rows + 1;
-        return r < 25 ? 25 : r;
+        return r < 24 ? 25 : r;  // MDA and CGA leave 0 in the row count
     }
     void cell(int row, int column, uint8_t ch, uint8_t attr) {
         uint16_t off = uint16_t((row * 80 + column) * 2);

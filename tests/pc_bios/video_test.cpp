@@ -95,7 +95,8 @@ TEST(Video, SetTextRowsResizesClearsAndKeepsMode3) {
     bios::set_text_rows(b.m, 200);
     EXPECT_EQ(bios::video_state(b.m).rows, 50);
     bios::set_text_rows(b.m, 10);
-    EXPECT_EQ(bios::video_state(b.m).rows, 25);
+    EXPECT_EQ(bios::video_state(b.m).rows, 24);
+    EXPECT_EQ(b.call(0x10, 0x1130).dl(), 23);  // the row count the engine reads
 
     BiosMachine cga(with(Adapter::cga));
     bios::set_text_rows(cga.m, 50);

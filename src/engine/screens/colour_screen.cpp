@@ -9,6 +9,7 @@
 #include "engine/screens/picture_text.h"
 #include "engine/screens/screens_engine.h"
 #include "engine/services/keyboard.h"
+#include "engine/video/adapter.h"
 #include "engine/video/text_output.h"
 #include "engine/viewer/draw_line.h"
 #include "engine/viewer/window.h"
@@ -59,8 +60,9 @@ constexpr uint8_t kBright = 0x0F, kSelected = 0x70, kInvisible = 0x00;
 constexpr uint16_t kBarRow = 5, kMarkerRow = 6, kBarColumn = 8, kBarStep = 4, kColours = 16;
 constexpr uint16_t kChosenLabelRow = 8, kChosenLabelColumn = 46;
 constexpr uint16_t kLabelRowColumn = 11, kLabelRowCells = 19;
-constexpr uint16_t kBlinkButtonRow = 23, kBlinkButtonColumn = 54, kBlinkButtonCells = 17;
+constexpr uint16_t kBlinkButtonColumn = 54, kBlinkButtonCells = 17;
 constexpr int kFirstButtonZone = 9, kLastButtonZone = 16;
+constexpr int kFirstButtonLineZone = 13;  // Enter, Esc, F1 and F2 on the button line
 constexpr int kLastItemZone = 8;
 constexpr int kLastMarkerZone = mouse::kFirstColourMarkerZone + kColours - 1;
 constexpr uint8_t kFirstBrightColour = 8;
@@ -87,9 +89,23 @@ ColourItem& item_of(Engine& e, uint16_t item) { return e.g.screens.editor.items[
 uint8_t wrap_up(uint8_t value, uint8_t highest) { return value >= highest ? 0 : uint8_t(value + 1); }
 uint8_t wrap_down(uint8_t value, uint8_t highest) { return value == 0 ? highest : uint8_t(value - 1); }
 
+// The button line: row 23 of a screen of 25 rows or more. A 24-row screen leaves out the blank
+// picture line above it, so that the button line comes on row 22 and the box closes on row 23.
+constexpr int kBlankLineAboveButtons = kColourPictureLines - 3;
+constexpr uint16_t kButtonRow = 23;
+bool compact_screen(Engine& e) { return video::screen_rows(e) < kButtonRow + 2; }
+uint16_t button_row(Engine& e) { return compact_screen(e) ? uint16_t(kButtonRow - 1) : kButtonRow; }
+
 void draw_colour_screen(Engine& e) {
-    for (int i = 0; i < kColourPictureLines; ++i)
-        viewer::draw_line(e, colour_picture[size_t(i)], uint16_t(kFirstRow + i), kColumn, kPictureAttr, kPad);
+    const bool compact = compact_screen(e);
+    for (int i = 0; i < kColourPictureLines; ++i) {
+        if (compact && i == kBlankLineAboveButtons) continue;
+        const int row = kFirstRow + i - (compact && i > kBlankLineAboveButtons ? 1 : 0);
+        viewer::draw_line(e, colour_picture[size_t(i)], uint16_t(row), kColumn, kPictureAttr, kPad);
+    }
+    mouse::HotZone* button_zones = e.g.mouse.colour_zones;
+    for (int z = kFirstButtonLineZone; z <= kLastButtonZone; ++z)
+        button_zones[z].top = button_zones[z].bottom = button_row(e);
     for (const ColourItemInfo& info : kColourItemInfo) video::put_string(e, info.label, info.row, kItemLabelColumn, kBright);
     for (uint16_t k = 0; k < kColours; ++k) {
         video::put_string(e, kColourBlock, kBarRow, marker_column(k), uint8_t(k));
@@ -154,8 +170,10 @@ void paint_example(Engine& e, uint16_t item) {
         video::set_attr_run(e, row, 37, 1, c.border_attr);
         video::set_attr_run(e, row, 74, 1, c.border_attr);
     }
-    for (const Run& r : runs) video::set_attr_run(e, r.row, r.column, r.cells, r.attr);
-    video::set_attr_run(e, kBlinkButtonRow, kBlinkButtonColumn, kBlinkButtonCells,
+    for (const Run& r : runs)
+        // A 24-row screen has no room for the border below the window: the button line is there.
+        if (r.row < button_row(e)) video::set_attr_run(e, r.row, r.column, r.cells, r.attr);
+    video::set_attr_run(e, button_row(e), kBlinkButtonColumn, kBlinkButtonCells,
                         kColourItemInfo[item - 1].may_blink ? kBright : kInvisible);
 }
 
@@ -176,7 +194,7 @@ uint16_t colour_screen(Engine& e) {
             video::set_attr_run(e, kMarkerRow, marker_column(k), 3, all_colours ? kBright : kInvisible);
         }
         set_zone_enabled(zones[mouse::kBlinkButtonZone], info.may_blink);
-        video::set_attr_run(e, kBlinkButtonRow, kBlinkButtonColumn, kBlinkButtonCells,
+        video::set_attr_run(e, button_row(e), kBlinkButtonColumn, kBlinkButtonCells,
                             info.may_blink ? kBright : kInvisible);
     };
     viewer::WindowLayout layout(e, [&] {

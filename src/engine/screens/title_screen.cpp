@@ -31,7 +31,6 @@ using wire::ox::kFlagPlainWait, wire::ox::kFlagNoEngineLines;
 
 constexpr uint16_t kEngineLineRow = 21;
 constexpr uint16_t kEngineLineColumn = 14;
-constexpr uint16_t kBottomRow = 24;
 constexpr uint16_t kBottomColumn = 24;
 constexpr uint16_t kFrameTopRow = 17;
 constexpr uint16_t kFrameBottomRow = 20;
@@ -102,6 +101,10 @@ void draw_frame_piece(Engine& e, const Frame& f, uint8_t attr) {
     video::put_string(e, f.bottom.data(), kFrameBottomRow, kFrameLeft, attr);
 }
 
+// The row of the reading and press-a-key lines: the screen's last (row 24 of 25; row 23 of a
+// 24-row screen, which the two engine lines on rows 21 and 22 still leave free).
+uint16_t bottom_row(Engine& e) { return uint16_t(video::screen_rows(e) - 1); }
+
 // The page's lines from row 0, each cut at the screen's width, and none below the screen's last row.
 void draw_title_page(Engine& e) {
     const viewer::PageState& p = e.g.viewer.page;
@@ -144,10 +147,10 @@ uint16_t title_screen(Engine& e, uint16_t reading) {
     if (loaded) paint_title_marks(e);
 
     if (reading) {
-        video::put_string(e, kReading, kBottomRow, kBottomColumn, c.link_attr);
+        video::put_string(e, kReading, bottom_row(e), kBottomColumn, c.link_attr);
         return 0;
     }
-    video::put_string(e, kPressKey, kBottomRow, kBottomColumn, c.link_attr);
+    video::put_string(e, kPressKey, bottom_row(e), kBottomColumn, c.link_attr);
     if (db.manual_flags & kFlagPlainWait) {
         mouse::wait_any_input(e);
         return 0;

@@ -36,7 +36,7 @@ ScreenGeometry current_screen(Machine& m) {
     g.page_offset = bda.video_page_offset;
     g.columns = bda.video_columns ? bda.video_columns : 80;
     // MDA and CGA BIOSes leave the row count at 0; EGA and VGA keep rows - 1 there.
-    g.rows = bda.video_rows >= 24 ? bda.video_rows + 1 : 25;
+    g.rows = bda.video_rows >= 23 ? bda.video_rows + 1 : 25;
     g.cell_width = std::max(1, 640 / g.columns);
     g.width = 640;
     g.height = g.text ? g.rows * 8 : pixel_height_of_graphics_mode(mode);
