@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "host/key_script.h"
+#include "host/pc_keys.h"
 #include "key_checks.h"
 
 FUZZ_HARNESS(key_script) {
@@ -29,6 +30,11 @@ FUZZ_HARNESS(key_script) {
                 break;
             case host::ScriptStep::Kind::wait:
                 fuzz_require(s.ticks >= 0 && s.ticks <= host::kMaxWaitTicks, "wait out of range: " + s.token);
+                break;
+            case host::ScriptStep::Kind::text:
+                fuzz_require(!s.text.empty(), "an empty text step: " + s.token);
+                for (const std::vector<uint8_t>& k : host::text_as_keys(s.text))
+                    fuzz::require_key_sequence(k, "text of token \"" + s.token + "\"");
                 break;
         }
     }

@@ -5,9 +5,11 @@
 #include "host/key_script.h"
 
 #include <cctype>
+#include <algorithm>
 #include <charconv>
 
 #include "host/pc_keys.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -27,6 +29,37 @@ bool parse_int(std::string_view s, int& out) {
     if (s.empty()) return false;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && end == s.data() + s.size();
+}
+
+// The text of a type: or paste: token: its bytes as they stand, with \s a blank, \n a line feed, \r a
+// carriage return, \t a tab, \e an Esc, \\ a backslash and \xHH any byte.
+bool unescape(std::string_view s, std::string& out) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i == s.size()) return false;
+        switch (s[i]) {
+        case 's': out += ' '; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'e': out += '\x1b'; break;
+        case '\\': out += '\\'; break;
+        case 'x': {
+            unsigned value = 0;
+            if (i + 2 >= s.size()) return false;
+            auto [end, ec] = std::from_chars(s.data() + i + 1, s.data() + std::min(s.size(), i + 3), value, 16);
+            if (ec != std::errc() || end != s.data() + i + 3) return false;
+            out += char(value);
+            i += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return true;
 }
 
 bool parse_cell(std::string_view s, int& column, int& row) {
@@ -49,6 +82,33 @@ public:
                 auto seq = char_sequence(c);
                 if (!seq) return "text: can only type printable ASCII characters";
                 add_keys(*seq, t);
+            }
+            return {};
+        }
+        for (std::string_view name : {"type:", "paste:"}) {
+            if (!starts_with_word(t, name)) continue;
+            std::string text;
+            if (!unescape(t.substr(name.size()), text))
+                return "a backslash must begin \\s, \\n, \\r, \\t, \\e, \\\\ or \\xHH";
+            if (text.empty()) return std::string(name) + " needs the text";
+            if (name == "paste:") {
+                add_text(text, true, t);
+                return {};
+            }
+            // Typed: what the PC keyboard types goes as its keys, the rest beside the keyboard.
+            for (size_t i = 0; i < text.size();) {
+                const size_t start = i;
+                const char32_t c = pc::cp437::next_utf8(text, i);
+                if (keyboard_types(c) || (c < 0x20 && c != 0) || c == 0x7F) {
+                    add_keys(*unicode_sequence(c), t);
+                    continue;
+                }
+                std::string bytes = text.substr(start, i - start);
+                if (!script.steps.empty() && script.steps.back().kind == ScriptStep::Kind::text &&
+                    script.steps.back().token == t && !script.steps.back().paste)
+                    script.steps.back().text += bytes;
+                else
+                    add_text(bytes, false, t);
             }
             return {};
         }
@@ -104,6 +164,14 @@ private:
         ScriptStep s;
         s.kind = ScriptStep::Kind::keys;
         s.scancodes = codes;
+        s.token = t;
+        script.steps.push_back(std::move(s));
+    }
+    void add_text(const std::string& text, bool paste, std::string_view t) {
+        ScriptStep s;
+        s.kind = ScriptStep::Kind::text;
+        s.text = text;
+        s.paste = paste;
         s.token = t;
         script.steps.push_back(std::move(s));
     }

@@ -14,12 +14,15 @@ struct ScriptStep {
         keys,   // scan codes for the keyboard controller
         mouse,  // one report of the mouse hardware
         wait,   // let `ticks` timer ticks pass before the next step
+        text,   // `text` beside the keyboard (pc/text_input.h), typed as keys where nothing takes it
     };
     Kind kind = Kind::keys;
     std::vector<uint8_t> scancodes;
     int x = 0, y = 0;       // pixels, 8 per cell
     unsigned buttons = 0;   // bit 0 left, bit 1 right
     int ticks = 0;
+    std::string text;       // UTF-8
+    bool paste = false;     // a paste rather than typed characters
     std::string token;      // the token the step came from, for messages
 
     friend bool operator==(const ScriptStep&, const ScriptStep&) = default;

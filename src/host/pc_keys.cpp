@@ -12,6 +12,8 @@
 #include <cctype>
 #include <string>
 
+#include "pc/cp437.h"
+
 namespace host {
 
 namespace {
@@ -158,6 +160,44 @@ std::optional<std::vector<uint8_t>> key_sequence(std::string_view token) {
         press_release(key, found->make, found->grey);
     }
     return with_modifiers(modifiers, key);
+}
+
+bool keyboard_types(char32_t c) {
+    if (c >= 0x20 && c < 0x7F) return true;
+    if (c < 0x80) return false;
+    const std::optional<uint8_t> b = pc::cp437::from_unicode(c);
+    return b && *b >= 0x80 && pc::cp437::to_unicode(*b) == c;
+}
+
+std::optional<std::vector<uint8_t>> unicode_sequence(char32_t c) {
+    constexpr char32_t kCr = 0x0D, kLf = 0x0A, kTab = 0x09, kEscape = 0x1B, kDel = 0x7F;
+    if (c >= 0x20 && c < 0x7F) return char_sequence(char(c));
+    if (c == kCr || c == kLf) return key_sequence("Enter");
+    if (c == kTab) return key_sequence("Tab");
+    if (c == kEscape) return key_sequence("Esc");
+    if (c == kDel) return key_sequence("Backspace");
+    if (c < 0x20) {
+        // Ctrl with the key of the character 40h above: Ctrl-A for 01h, Ctrl-[ and the like.
+        const char key = char(c == 0 ? '2' : (c >= 1 && c <= 26) ? 'A' + (c - 1) : "[\\]6-"[c - 27]);
+        return key_sequence(std::string("Ctrl-") + key);
+    }
+    if (!keyboard_types(c)) return std::nullopt;
+    const uint8_t code = *pc::cp437::from_unicode(c);
+    std::vector<uint8_t> out{kLeftAlt};
+    for (char digit : std::to_string(code)) {
+        auto pad = key_sequence(std::string("Pad") + digit);
+        if (!pad) return std::nullopt;
+        out.insert(out.end(), pad->begin(), pad->end());
+    }
+    out.push_back(uint8_t(kLeftAlt | kBreakBit));
+    return out;
+}
+
+std::vector<std::vector<uint8_t>> text_as_keys(const std::string& utf8) {
+    std::vector<std::vector<uint8_t>> keys;
+    for (size_t i = 0; i < utf8.size();)
+        if (auto seq = unicode_sequence(pc::cp437::next_utf8(utf8, i))) keys.push_back(std::move(*seq));
+    return keys;
 }
 
 }  // namespace host

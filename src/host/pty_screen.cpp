@@ -69,8 +69,12 @@ uint8_t pc_colour(const VTermState* state, VTermColor c, uint8_t fallback) {
 
 CellRect cell_rect(VTermRect r) { return {r.start_row, r.end_row, r.start_col, r.end_col}; }
 
-VTermModifier shift_modifier(uint8_t flags) {
-    return (flags & 0x03) ? VTERM_MOD_SHIFT : VTERM_MOD_NONE;
+// The shift keys held when the key was typed (the flags of 0040:0017 at that moment) as libvterm's
+// modifiers.
+int held_modifiers(uint8_t flags) {
+    constexpr uint8_t kShiftBits = 0x03, kCtrlBit = 0x04, kAltBit = 0x08;
+    return ((flags & kShiftBits) ? VTERM_MOD_SHIFT : 0) | ((flags & kCtrlBit) ? VTERM_MOD_CTRL : 0) |
+           ((flags & kAltBit) ? VTERM_MOD_ALT : 0);
 }
 
 // Keys that int 16h reports by scan code: the named keys with and without Ctrl and Alt.
@@ -103,9 +107,12 @@ constexpr std::array kScanKeys = {
 };
 
 // Alt with a character key: int 16h gives the scan code and no character.
+// With Shift held too, the shifted character: Alt-Shift-A is ESC A, Alt-< is ESC <, as xterm sends them.
 constexpr char kAltLetters[] = "qwertyuiop[]\0\0asdfghjkl;'`\0\\zxcvbnm,./";  // scan 10h..35h
+constexpr char kAltShiftedLetters[] = "QWERTYUIOP{}\0\0ASDFGHJKL:\"~\0|ZXCVBNM<>?";
 constexpr uint8_t kAltLettersFirst = 0x10;
 constexpr char kAltDigits[] = "1234567890-=";  // scan 78h..83h
+constexpr char kAltShiftedDigits[] = "!@#$%^&*()_+";
 constexpr uint8_t kAltDigitsFirst = 0x78;
 
 // Function keys: F1-F10 plain, Shift, Ctrl and Alt; F11 and F12 likewise.
@@ -237,7 +244,10 @@ struct PtyScreenCallbacks {
         return 1;
     }
     static int setlineinfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
-    static void output(const char* bytes, size_t n, void* user) { of(user).send_(std::string_view(bytes, n)); }
+    static void output(const char* bytes, size_t n, void* user) {
+        of(user).sent_ += n;
+        of(user).send_(std::string_view(bytes, n));
+    }
 };
 
 PtyScreen::PtyScreen(int rows, std::function<void(std::string_view)> send)
@@ -448,8 +458,16 @@ void PtyScreen::key(PcKey k, uint8_t interrupt_char) {
     constexpr uint8_t kLineFeed = 0x0A, kDelete = 0x7F, kCtrlC = 0x03;
     constexpr uint8_t kScanEsc = 0x01, kScanBackspace = 0x0E, kScanTab = 0x0F, kScanEnter = 0x1C;
     constexpr uint8_t kScanC = 0x2E, kScanGreyEnter = 0xE0;
-    const VTermModifier shift = shift_modifier(k.shift_flags);
+    const int held = held_modifiers(k.shift_flags);
     auto named = [&](VTermKey key, int mod) { vterm_keyboard_key(vt_, key, VTermModifier(mod)); };
+    // Alt with a character: ESC and the character, shifted when Shift was held, a control character
+    // when Ctrl was (Ctrl-Alt-A is ESC 01h).
+    auto alt_char = [&](char plain, char shifted) {
+        char c = (held & VTERM_MOD_SHIFT) ? shifted : plain;
+        if ((held & VTERM_MOD_CTRL) && c >= 0x40) c = char(c & 0x1F);
+        const char bytes[2] = {kEscape, c};
+        send_(std::string_view(bytes, 2));
+    };
 
     if (k.code == 0 || (ch == kCtrlC && scan == kScanC)) {  // Ctrl-Break, Ctrl-C
         if (interrupt_char) send_(std::string_view(reinterpret_cast<const char*>(&interrupt_char), 1));
@@ -462,14 +480,16 @@ void PtyScreen::key(PcKey k, uint8_t interrupt_char) {
     }
     if (ch == 0 || (ch == kGrey && scan != 0)) {
         int n = 0, mod = 0;
-        if (function_key(scan, n, mod)) return named(VTermKey(VTERM_KEY_FUNCTION(n)), mod | (mod ? 0 : shift));
+        // The BIOS has no word for Shift with most of these keys, nor for some combinations (Ctrl-Shift):
+        // the shift keys held add what the scan code does not say.
+        if (function_key(scan, n, mod)) return named(VTermKey(VTERM_KEY_FUNCTION(n)), mod | held);
         for (const ScanKey& s : kScanKeys)
-            if (s.scan == scan) return named(s.key, s.modifier | (s.modifier == kNone ? shift : 0));
+            if (s.scan == scan) return named(s.key, s.modifier | held);
         if (scan >= kAltLettersFirst && scan < kAltLettersFirst + sizeof kAltLetters - 1 &&
             kAltLetters[scan - kAltLettersFirst])
-            return vterm_keyboard_unichar(vt_, uint32_t(kAltLetters[scan - kAltLettersFirst]), VTERM_MOD_ALT);
+            return alt_char(kAltLetters[scan - kAltLettersFirst], kAltShiftedLetters[scan - kAltLettersFirst]);
         if (scan >= kAltDigitsFirst && scan < kAltDigitsFirst + sizeof kAltDigits - 1)
-            return vterm_keyboard_unichar(vt_, uint32_t(kAltDigits[scan - kAltDigitsFirst]), VTERM_MOD_ALT);
+            return alt_char(kAltDigits[scan - kAltDigitsFirst], kAltShiftedDigits[scan - kAltDigitsFirst]);
         if (ch == 0 && scan == 0x03) return send_(std::string_view("\0", 1));  // Ctrl-2: NUL
         return;
     }
@@ -479,8 +499,25 @@ void PtyScreen::key(PcKey k, uint8_t interrupt_char) {
     if (ch == kTab && scan == kScanTab) return named(VTERM_KEY_TAB, kNone);
     if (ch == kReturn && scan == kScanEnter) return named(VTERM_KEY_ENTER, kNone);
     if (ch == kLineFeed && scan == kScanEnter) return send_("\n");  // Ctrl-Enter, as xterm sends it
+    if (ch == ' ' && (held & (VTERM_MOD_CTRL | VTERM_MOD_ALT))) {
+        // Ctrl-Space is NUL; Alt puts ESC before it.
+        const char bytes[2] = {kEscape, (held & VTERM_MOD_CTRL) ? '\0' : ' '};
+        return send_((held & VTERM_MOD_ALT) ? std::string_view(bytes, 2) : std::string_view(bytes + 1, 1));
+    }
     if (ch < 0x80) return vterm_keyboard_unichar(vt_, ch, VTERM_MOD_NONE);  // text and Ctrl-letters
     vterm_keyboard_unichar(vt_, uint32_t(pc::cp437::to_unicode(ch)), VTERM_MOD_NONE);
+}
+
+void PtyScreen::text(std::string_view bytes, bool paste) {
+    if (!paste) return send_(bytes);
+    const size_t before = sent_;
+    vterm_keyboard_start_paste(vt_);  // puts out the opening bracket only in mode 2004
+    if (sent_ == before) return send_(bytes);
+    constexpr std::string_view kPasteEnd = "\x1b[201~";
+    std::string inside(bytes);
+    for (size_t at; (at = inside.find(kPasteEnd)) != std::string::npos;) inside.erase(at, kPasteEnd.size());
+    send_(inside);
+    vterm_keyboard_end_paste(vt_);
 }
 
 void PtyScreen::mouse(int row, int column, unsigned buttons) {

@@ -77,6 +77,12 @@ public:
     // become. Keys the Linux program has no code for are dropped.
     void key(PcKey key, uint8_t interrupt_char);
 
+    // Text from beside the keyboard (pc/text_input.h), sent to the program unchanged. A paste is
+    // bracketed (ESC [ 200 ~ ... ESC [ 201 ~) when the program asked for it (mode 2004); a closing
+    // bracket inside the paste is left out then, so that pasted text cannot end the paste early and
+    // be read as typed keys.
+    void text(std::string_view bytes, bool paste);
+
     // The PC mouse at text cell `row`, `column` with `buttons` (bit 0 left, 1 right, 2 middle) held:
     // reported to the program as a move and the presses and releases since the last call, but only
     // while it has asked for mouse reports (libvterm would report them regardless).
@@ -103,6 +109,7 @@ private:
     VTermState* state_ = nullptr;
     int rows_;
     std::function<void(std::string_view)> send_;
+    size_t sent_ = 0;  // bytes libvterm has put out so far
     OutputGuard guard_;
     ScreenCells cells_;
     TextCell pen_;               // the colours and attributes new text is written in

@@ -10,6 +10,7 @@
 #include "host/pty_shell.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@
 #include "pc/dos/structures.h"
 #include "pc/interrupts.h"
 #include "pc/machine.h"
+#include "pc/text_input.h"
 #include "pc/mouse/functions.h"
 #include "host/term_clock.h"
 #include "wire/multiplex.h"
@@ -35,6 +37,7 @@ namespace {
 
 constexpr uint16_t kImageParagraphs = 0x0040;  // what it keeps after the PSP: its routines and messages
 constexpr uint16_t kBreakRoutine = 0x0000;     // offsets in its data segment (PSP + 10h)
+constexpr uint16_t kKeyboardRoutine = 0x0004;  // its int 09h hook
 constexpr uint16_t kReportRoutine = 0x0008;    // where the engine reports what became of a request
 constexpr uint16_t kMessage = 0x0010, kMessageSize = 0x0300;
 // Where a request's strings and block lie until the pop-up has read them.
@@ -52,8 +55,23 @@ namespace mpx = wire::multiplex;
 constexpr uint64_t kReportWait = 2'000'000'000;
 constexpr uint8_t kVideoSetShape = 0x01, kVideoSetCursor = 0x02, kVideoSetMode = 0x00;
 constexpr uint8_t kKeyRead = 0x10, kKeyCheck = 0x11, kKeyShiftFlags = 0x02;
-constexpr uint8_t kDosSetVector = 0x25, kDosResize = 0x4A, kDosWrite = 0x40, kDosExit = 0x4C;
-constexpr uint8_t kCtrlBreakVector = 0x23;
+constexpr uint8_t kDosSetVector = 0x25, kDosGetVector = 0x35, kDosResize = 0x4A, kDosWrite = 0x40, kDosExit = 0x4C;
+constexpr uint8_t kCtrlBreakVector = 0x23, kKeyboardVector = 0x09;
+
+// The shift keys held when each key in the BIOS buffer was stored, by the key's place in the buffer:
+// int 16h tells the shift state at the time of the read, and by then a Shift that went with the key
+// (Shift-Up) may have been let go. Kept by LINUX.COM's int 09h hook, read as each key is taken.
+struct KeyShifts {
+    struct Stored {
+        uint16_t key = 0;
+        uint8_t flags = 0;
+        uint64_t activation = 0;  // of the hook that saw it stored
+    };
+    std::map<uint16_t, Stored> at;  // buffer offset in 0040h
+    uint64_t activations = 0;
+    pc::FarAddress previous;       // int 09h as found
+    bool active = true;            // false once LINUX.COM has ended: the hook only passes keys on
+};
 constexpr uint16_t kStderr = 2;
 constexpr uint8_t kColourTextMode = 0x03;
 constexpr uint16_t kHiddenCursor = 0x2000;
@@ -85,6 +103,8 @@ public:
         for (auto& s : sources_) m_.remove_event_source(s);
         m_.remove_routine({data_, kBreakRoutine});
         m_.remove_routine({data_, kReportRoutine});
+        unhook_keyboard();
+        if (text_) text_->close(m_);
     }
 
     int run();
@@ -103,6 +123,8 @@ private:
     std::string command_tail();
     void take_memory_and_break();
     void feed(const std::string& out);
+    void hook_keyboard();
+    void unhook_keyboard();
     void draw();
     void read_keys();
     void follow_rows();
@@ -121,6 +143,8 @@ private:
     std::vector<std::shared_ptr<pc::Machine::EventSource>> sources_;
     std::shared_ptr<pc::Machine::EventSource> terminal_, process_, requests_;
     std::optional<RequestServer> server_;
+    std::shared_ptr<KeyShifts> shifts_;
+    pc::TextInput* text_ = nullptr;  // the text beside the keyboard, for the child
     int cursor_row_ = -1, cursor_column_ = -1;
     std::optional<bool> cursor_shown_;
     uint16_t cursor_shape_ = 0x0607;
@@ -370,6 +394,58 @@ void PtyShell::draw() {
     }
 }
 
+// Hooks int 09h in front of what is there (the resident engine's trigger routine, the BIOS): after
+// each keystroke the hook notes the shift state beside every key the keystroke stored.
+void PtyShell::hook_keyboard() {
+    pc::Cpu get = ah(kDosGetVector);
+    get.set_al(kKeyboardVector);
+    get = call(kIntDos, get);
+    shifts_ = std::make_shared<KeyShifts>();
+    shifts_->previous = {get.es, get.bx};
+    m_.add_routine({data_, kKeyboardRoutine}, "LINUX.COM int 09h", [shifts = shifts_](pc::Machine& m, pc::Cpu& cpu) {
+        pc::BiosData& d = pc::BiosData::at(m.memory());
+        // The scan code's own shift state is the one before it: a key's make code changes no shift
+        // key, and the keystrokes after it (its break, Shift let go) arrive as interrupts nested in
+        // this one once the routines below have acknowledged it. A key stored by a nested activation
+        // is that one's to note.
+        const uint16_t tail = d.kb_tail;
+        const uint8_t flags = d.shift_flags;
+        const uint64_t activation = ++shifts->activations;
+        // Called as an interrupt is: interrupts off, the flag back as it was.
+        const bool enabled = m.interrupts_enabled();
+        m.cli();
+        m.far_call(shifts->previous, cpu);
+        if (enabled) m.sti();
+        if (!shifts->active) return;
+        for (uint16_t at = tail, n = 0; at != d.kb_tail && n < sizeof d.kb_buffer / 2; ++n) {
+            auto [it, fresh] = shifts->at.try_emplace(at);
+            if (fresh || it->second.activation < activation)
+                it->second = {m.memory().read16(pc::kBdaSegment, at), flags, activation};
+            at = uint16_t(at + 2);
+            if (at >= d.kb_buffer_end || at < d.kb_buffer_start) at = d.kb_buffer_start;
+        }
+    });
+    pc::Cpu set = ah(kDosSetVector);
+    set.set_al(kKeyboardVector);
+    set.ds = data_;
+    set.dx = kKeyboardRoutine;
+    call(kIntDos, set);
+}
+
+// Puts int 09h back when the hook is still the first on it; when a later program has hooked it over
+// LINUX.COM's, the hook stays registered, passing keys on.
+void PtyShell::unhook_keyboard() {
+    if (!shifts_) return;
+    shifts_->active = false;
+    if (m_.vector(kKeyboardVector) != pc::FarAddress{data_, kKeyboardRoutine}) return;
+    pc::Cpu set = ah(kDosSetVector);
+    set.set_al(kKeyboardVector);
+    set.ds = shifts_->previous.segment;
+    set.dx = shifts_->previous.offset;
+    call(kIntDos, set);
+    m_.remove_routine({data_, kKeyboardRoutine});
+}
+
 void PtyShell::read_keys() {
     // A change of the screen's rows that came with the keys (a terminal front end applies it at the
     // program's next poll) reaches the child before they do.
@@ -377,11 +453,22 @@ void PtyShell::read_keys() {
     follow_rows();
     for (;;) {
         pc::Cpu check = call(kIntKeyboard, ah(kKeyCheck));
-        if (check.zero()) return;
+        if (check.zero()) break;
+        const pc::BiosData& d = pc::BiosData::at(m_.memory());
+        const uint16_t head = d.kb_head, stored = m_.memory().read16(pc::kBdaSegment, head);
         pc::Cpu key = call(kIntKeyboard, ah(kKeyRead));
-        pc::Cpu flags = call(kIntKeyboard, ah(kKeyShiftFlags));
-        screen_->key(PcKey{key.ax, flags.al()}, child_->interrupt_char());
+        uint8_t flags = call(kIntKeyboard, ah(kKeyShiftFlags)).al();
+        // The shift state that went with the key, where the hook saw it stored (a key put into the
+        // buffer otherwise has only the state of now).
+        if (auto it = shifts_->at.find(head); it != shifts_->at.end() && it->second.key == stored) {
+            flags = it->second.flags;
+            shifts_->at.erase(it);
+        }
+        screen_->key(PcKey{key.ax, flags}, child_->interrupt_char());
     }
+    // Text from beside the keyboard comes after the keys read before it; keys after it wait for it.
+    if (text_)
+        while (std::optional<pc::TextInput::Item> item = text_->take()) screen_->text(item->bytes, item->paste);
 }
 
 int PtyShell::run() {
@@ -418,6 +505,9 @@ int PtyShell::run() {
     for (size_t i = 0; i < found.size(); ++i)
         found[i] = {m_.memory().read8(base + uint32_t(i) * 2), m_.memory().read8(base + uint32_t(i) * 2 + 1)};
     screen_->preload(found.data(), v.rows, v.cursor_row, v.cursor_column);
+    hook_keyboard();
+    text_ = m_.find<pc::TextInput>();
+    if (text_) text_->open(m_);
 
     PtyChild* child = &*child_;
     terminal_ = m_.add_event_source(child->terminal_fd(), [child] { return child->quiet(); });

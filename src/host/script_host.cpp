@@ -10,6 +10,8 @@
 #include "pc/bda.h"
 #include "host/term_clock.h"
 #include "pc/cp437.h"
+#include "pc/text_input.h"
+#include "host/pc_keys.h"
 
 namespace host {
 
@@ -100,6 +102,24 @@ void ScriptHost::input_point(pc::Machine& m, pc::InputPoint point) {
             m.mouse_report(step.x, step.y, step.buttons);
             settled_ = false;
             return;
+        case ScriptStep::Kind::text: {
+            pc::TextInput* channel = m.find<pc::TextInput>();
+            if (channel && channel->accepting(m)) {
+                channel->push({step.text, step.paste});
+                settled_ = false;
+                return;
+            }
+            // Nothing takes text now: it is typed on the keyboard, key by key, in its place.
+            std::vector<ScriptStep> keys;
+            for (std::vector<uint8_t>& codes : text_as_keys(step.text)) {
+                ScriptStep k;
+                k.scancodes = std::move(codes);
+                k.token = step.token;
+                keys.push_back(std::move(k));
+            }
+            steps_.insert(steps_.begin() + long(next_), keys.begin(), keys.end());
+            continue;
+        }
         case ScriptStep::Kind::wait:
             if (step.ticks == 0) continue;
             hold_until_ = m.now() + uint64_t(step.ticks) * pc::kTickPeriod;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/input_queue.h"
 #include "host/term_clock.h"
 #include "host/term_console.h"
 #include "host/term_input.h"
@@ -106,7 +107,7 @@ private:
     std::string pending_text_;  // ordinary text not yet written
     std::string later_text_;    // console output after the take-over, for a terminal given back
 
-    std::deque<std::vector<uint8_t>> pending_keys_;
+    InputQueue pending_keys_;  // keys and text read, not yet taken by the machine
     MouseTracker mouse_;
     unsigned reported_buttons_ = 0;  // the buttons of the last mouse report to the machine
     bool delivered_ = false;  // an event went to the machine during this wait

@@ -1,6 +1,8 @@
 // The terminal's input decoder (term_input.h).
 #include "host/term_input.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace host {
@@ -8,6 +10,7 @@ namespace host {
 namespace {
 constexpr int kEscapeWaitMs = int(kEscapeWaitNs / 1'000'000);
 constexpr char kLineFeed = '\n', kCarriageReturn = '\r';
+constexpr std::string_view kPasteStart = "\x1b[200~", kPasteEnd = "\x1b[201~";
 
 void set_up(TermKey* tk) {
     termkey_set_waittime(tk, kEscapeWaitMs);
@@ -46,9 +49,41 @@ void TermInput::stop() { termkey_stop(tk_); }
 void TermInput::start() { termkey_start(tk_); }
 
 void TermInput::feed(const char* data, size_t size) {
-    std::string bytes(data, size);
+    std::string bytes = marker_ + std::string(data, size);
+    marker_.clear();
     for (size_t i = 0; i < bytes.size() && typeahead_ > 0; ++i, --typeahead_)
         if (bytes[i] == kLineFeed) bytes[i] = kCarriageReturn;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        const std::string_view bracket = in_paste_ ? kPasteEnd : kPasteStart;
+        const size_t found = bytes.find(bracket, at);
+        size_t end = found == std::string::npos ? bytes.size() : found;
+        if (found == std::string::npos) {
+            // A bracket cut by the end of this read: its beginning waits for the next.
+            for (size_t keep = std::min(bracket.size() - 1, bytes.size() - at); keep > 0; --keep)
+                if (bracket.compare(0, keep, bytes, bytes.size() - keep, keep) == 0) {
+                    end = bytes.size() - keep;
+                    marker_ = bytes.substr(end);
+                    break;
+                }
+        }
+        const std::string part = bytes.substr(at, end - at);
+        if (in_paste_) paste_ += part;
+        else take_keys(part);
+        if (found == std::string::npos) break;
+        at = found + bracket.size();
+        if (in_paste_) later_.push_back({std::exchange(paste_, {}), {}});
+        in_paste_ = !in_paste_;
+    }
+}
+
+// Keys typed after a paste that is not out yet wait behind it.
+void TermInput::take_keys(const std::string& bytes) {
+    if (bytes.empty()) return;
+    if (!later_.empty()) {
+        later_.back().keys_after += bytes;
+        return;
+    }
     queued_ += filter_.feed(bytes.data(), bytes.size());
     push_queued();
 }
@@ -79,6 +114,40 @@ void TermInput::emit(const TermKeyKey& key) {
 }
 
 void TermInput::decode(uint64_t now_ns) {
+    decode_keys(now_ns);
+    while (!later_.empty()) {
+        // The keys before a paste were all sent before it: none of them waits for more bytes.
+        drain_keys();
+        Later next = std::move(later_.front());
+        later_.erase(later_.begin());
+        TermEvent event;
+        event.kind = TermEvent::Kind::text;
+        event.text = std::move(next.paste);
+        event.paste = true;
+        out_(event);
+        queued_ += filter_.feed(next.keys_after.data(), next.keys_after.size());
+        push_queued();
+        decode_keys(now_ns);
+    }
+}
+
+// Every byte handed to the decoder goes out as keys now, a held Esc or sequence included.
+void TermInput::drain_keys() {
+    since_.reset();
+    queued_ += filter_.flush();
+    for (;;) {
+        push_queued();
+        TermKeyKey key;
+        fill_unset_key(key);
+        if (termkey_getkey_force(tk_, &key) == TERMKEY_RES_KEY) {
+            emit(key);
+            continue;
+        }
+        if (queued_.empty()) break;
+    }
+}
+
+void TermInput::decode_keys(uint64_t now_ns) {
     for (;;) {
         push_queued();
         // Filled each time: libtermkey 0.22 leaves fields unset on some malformed sequences, and
@@ -91,10 +160,14 @@ void TermInput::decode(uint64_t now_ns) {
             emit(key);
             continue;
         }
-        if (r == TERMKEY_RES_AGAIN || (r == TERMKEY_RES_NONE && filter_.holding())) {
+        const bool bracket_held = !marker_.empty() && !in_paste_ && later_.empty();
+        if (r == TERMKEY_RES_AGAIN || (r == TERMKEY_RES_NONE && (filter_.holding() || bracket_held))) {
             if (!since_) since_ = now_ns;
             if (now_ns - *since_ >= kEscapeWaitNs) {
                 since_.reset();
+                // What looked like the start of a paste bracket was typed keys after all (Esc).
+                if (bracket_held) queued_ += filter_.feed(marker_.data(), marker_.size());
+                if (bracket_held) marker_.clear();
                 queued_ += filter_.flush();
                 push_queued();
                 fill_unset_key(key);

@@ -6,6 +6,10 @@
 // the caller hands it the time with every decode, and asks it when a held sequence's wait runs out,
 // so that the Escape timeout is a plain function of the bytes and the times they came at.
 //
+// A paste the terminal brackets (ESC [ 200 ~ ... ESC [ 201 ~, mode 2004, which the picture turns on) is
+// not decoded as keys: it comes out whole as one text event, after every key typed before it and before
+// every key typed after it.
+//
 // The terminal front end (term_loop.cpp) feeds what it reads from standard input and acts on each
 // TermEvent; the fuzz harness and the tests feed bytes to a decoder made over an abstract terminal.
 #pragma once
@@ -17,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/term_keys.h"
 
@@ -27,12 +32,15 @@ constexpr uint64_t kEscapeWaitNs = 25'000'000;
 
 // One thing the terminal sent, decoded.
 struct TermEvent {
-    enum class Kind { key, mouse };
+    enum class Kind { key, mouse, text };
     Kind kind = Kind::key;
     TermKeyKey key{};  // a key: every field its type uses holds a value (key_is_sound)
     // A mouse report, in libtermkey's terms (1-based line and column).
     TermKeyMouseEvent mouse = TERMKEY_MOUSE_UNKNOWN;
     int button = 0, line = 0, column = 0;
+    // Text: the bytes of a paste, as the terminal sent them between its brackets.
+    std::string text;
+    bool paste = false;
 };
 
 class TermInput {
@@ -57,7 +65,7 @@ public:
     // what has waited kEscapeWaitNs goes out as typed.
     void decode(uint64_t now_ns);
     // Whether bytes wait for the escape wait, and the real time it runs out at (after a decode).
-    bool waiting() const { return since_.has_value() || filter_.holding(); }
+    bool waiting() const { return since_.has_value() || filter_.holding() || (!marker_.empty() && !in_paste_); }
     std::optional<uint64_t> wait_ends() const;
 
     // The terminal's keypad mode off and on again around job control (open_terminal only).
@@ -68,6 +76,9 @@ private:
     TermInput(TermKey* tk, Sink out) : tk_(tk), out_(std::move(out)) {}
     void push_queued();
     void emit(const TermKeyKey& key);
+    void take_keys(const std::string& bytes);
+    void decode_keys(uint64_t now_ns);
+    void drain_keys();
 
     TermKey* tk_;
     Sink out_;
@@ -75,6 +86,15 @@ private:
     std::string queued_;  // filtered bytes libtermkey had no room for yet
     size_t typeahead_ = 0;
     std::optional<uint64_t> since_;  // libtermkey or the filter holds bytes since then
+    // Bracketed pastes: bytes that may begin a bracket (held until the next read decides), the paste
+    // being received, and the pastes complete with the keys read after each, not decoded yet.
+    std::string marker_;
+    bool in_paste_ = false;
+    std::string paste_;
+    struct Later {
+        std::string paste, keys_after;
+    };
+    std::vector<Later> later_;
 };
 
 }  // namespace host

@@ -12,7 +12,6 @@
 #include <cstring>
 
 #include "host/pc_keys.h"
-#include "pc/cp437.h"
 
 namespace host {
 
@@ -100,7 +99,6 @@ std::string CsiFilter::flush() {
 
 namespace {
 
-constexpr uint8_t kLeftAlt = 0x38, kBreakBit = 0x80;
 constexpr int kFunctionKeys = 12;
 
 std::string modifier_prefix(int modifiers) {
@@ -236,16 +234,8 @@ std::vector<uint8_t> pc_scan_codes(const TermKeyKey& key, const KeyContext& cont
         return {};
     }
     if (key.type != TERMKEY_TYPE_UNICODE || key.code.codepoint < 0x80 || key.modifiers) return {};
-    auto byte = pc::cp437::from_unicode(char32_t(key.code.codepoint));
-    if (!byte || *byte < 0x80) return {};
-    std::vector<uint8_t> out{kLeftAlt};
-    for (char digit : std::to_string(*byte)) {
-        auto pad = key_sequence(std::string("Pad") + digit);
-        if (!pad) return {};
-        out.insert(out.end(), pad->begin(), pad->end());
-    }
-    out.push_back(uint8_t(kLeftAlt | kBreakBit));
-    return out;
+    if (auto seq = unicode_sequence(char32_t(key.code.codepoint))) return *seq;
+    return {};
 }
 
 bool is_ctrl_break(const std::vector<uint8_t>& scan_codes) {

@@ -15,7 +15,7 @@
 
 #include "host/pc_keys.h"
 #include "host/term_host.h"
-#include "pc/bda.h"
+#include "pc/cp437.h"
 
 namespace host {
 
@@ -30,12 +30,26 @@ void TerminalHost::handle_event(const TermEvent& event) {
             delivered_ = true;
         }
         if (action.key) {
-            if (auto seq = key_sequence(*action.key)) pending_keys_.push_back(*seq);
+            if (auto seq = key_sequence(*action.key)) pending_keys_.push_keys(*seq);
         }
         return;
     }
+    if (event.kind == TermEvent::Kind::text) {
+        pending_keys_.push_text(event.text, event.paste);
+        return;
+    }
     std::vector<uint8_t> codes = pc_scan_codes(event.key, key_context_);
-    if (codes.empty()) return;
+    if (codes.empty()) {
+        // A character the PC keyboard cannot type is text: it goes beside the keyboard, byte for byte.
+        const TermKeyKey& k = event.key;
+        if (k.type == TERMKEY_TYPE_UNICODE && !(k.modifiers & ~TERMKEY_KEYMOD_SHIFT) && k.code.codepoint >= 0x80 &&
+            !keyboard_types(char32_t(k.code.codepoint))) {
+            std::string utf8;
+            pc::cp437::append_utf8(utf8, char32_t(k.code.codepoint));
+            pending_keys_.push_text(std::move(utf8), false);
+        }
+        return;
+    }
     if (is_ctrl_break(codes)) {
         // The BIOS empties its buffer at Ctrl-Break: keys typed before it are dropped here too.
         pending_keys_.clear();
@@ -44,7 +58,7 @@ void TerminalHost::handle_event(const TermEvent& event) {
         delivered_ = true;
         return;
     }
-    pending_keys_.push_back(std::move(codes));
+    pending_keys_.push_keys(std::move(codes));
 }
 
 // Reads what the terminal sent into the input decoder. The end of the terminal's input (the terminal
@@ -64,15 +78,8 @@ void TerminalHost::read_keys() {
 }
 
 void TerminalHost::feed_keys() {
-    if (pending_keys_.empty() || !m_.keyboard_idle()) return;
-    pc::BiosData& bda = pc::BiosData::at(m_.memory());
-    int size = bda.kb_buffer_end - bda.kb_buffer_start;
-    if (size <= 0) size = int(sizeof bda.kb_buffer);
-    int used = ((bda.kb_tail - bda.kb_head) % size + size) % size;
-    if (used + 2 >= size) return;  // full: the program has not read what it was given
+    if (pending_keys_.empty() || !pending_keys_.feed(m_)) return;
     answer_input();
-    for (uint8_t c : pending_keys_.front()) m_.key_scancode(c);
-    pending_keys_.pop_front();
     delivered_ = true;
 }
 

@@ -23,8 +23,9 @@ namespace {
 
 constexpr int kMinLines = 24;
 constexpr int kScreenColumnsShown = 80;
-constexpr const char* kMouseOn = "\033[?1000h\033[?1003h\033[?1006h";
-constexpr const char* kMouseOff = "\033[?1006l\033[?1003l\033[?1000l";
+// With the mouse modes goes bracketed paste (2004): a paste then comes whole, as text, not as keys.
+constexpr const char* kMouseOn = "\033[?1000h\033[?1003h\033[?1006h\033[?2004h";
+constexpr const char* kMouseOff = "\033[?2004l\033[?1006l\033[?1003l\033[?1000l";
 constexpr int kBlinkingBlock = 1, kBlinkingUnderline = 3;
 constexpr int kWriteWaitMs = 1000;  // a terminal that takes nothing for this long is given up on
 // Bulk output is written while the terminal takes it at once, in pieces it has room for, and the rest

@@ -23,6 +23,7 @@ std::string describe(const ScriptStep& s) {
     case Kind::mouse:
         return "mouse " + std::to_string(s.x) + "," + std::to_string(s.y) + " " + std::to_string(s.buttons);
     case Kind::wait: return "wait " + std::to_string(s.ticks);
+    case Kind::text: return (s.paste ? "paste " : "text ") + s.text;
     }
     return "?";
 }
@@ -56,6 +57,12 @@ TEST(KeyScript, TokensToSteps) {
         // press and release act where the pointer was left; a move while held drags
         {"move:2,3 press:left move:4,3 release", {"mouse 16,24 0", "mouse 16,24 1", "mouse 32,24 1", "mouse 32,24 0"}},
         {"press:right press:left release", {"mouse 0,0 2", "mouse 0,0 3", "mouse 0,0 0"}},
+        // type: keys for what the keyboard types (ASCII, code page 437 by Alt and the keypad), the
+        // rest as text beside it; paste: one paste, as it stands
+        {"type:a\\s\xC3\xA9\xE4\xB8\xADx\xE2\x82\xAC",
+         {"keys 1E 9E", "keys 39 B9", "keys 38 4F CF 51 D1 52 D2 B8", "text \xE4\xB8\xAD", "keys 2D AD", "text \xE2\x82\xAC"}},
+        {"type:\\r\\e", {"keys 1C 9C", "keys 01 81"}},
+        {"paste:a\\sb\\n\\x1b[201~\\\\", {"paste a b\n\x1b[201~\\"}},
     };
     for (const Case& c : cases) EXPECT_EQ(steps(c.script), c.steps) << c.script;
 }
@@ -77,6 +84,9 @@ TEST(KeyScript, BadTokensAreNamed) {
         {"click:a,b", "\"click:a,b\""},
         {"press:middle", "\"press:middle\": press: needs left, right or both"},
         {"releas", "\"releas\": no such key"},
+        {"paste:", "paste: needs the text"},
+        {"type:a\\q", "a backslash must begin"},
+        {"paste:\\x4", "a backslash must begin"},
     };
     for (const Case& c : cases) {
         KeyScript k = parse_key_script(c.script);
