@@ -540,6 +540,13 @@ void PtyScreen::mouse(int row, int column, unsigned buttons) {
     mouse_buttons_ = buttons;
 }
 
+void PtyScreen::wheel(int steps) {
+    if (!mouse_mode_) return;
+    // libvterm's buttons 4 and 5 are the wheel's up and down.
+    for (; steps < 0; ++steps) vterm_mouse_button(vt_, 4, true, VTERM_MOD_NONE);
+    for (; steps > 0; --steps) vterm_mouse_button(vt_, 5, true, VTERM_MOD_NONE);
+}
+
 void PtyScreen::preload(const PcCell* cells, int rows, int row, int column) {
     std::string text = "\x1b[H\x1b[2J";
     int last_attr = -1;

@@ -88,6 +88,9 @@ public:
     // while it has asked for mouse reports (libvterm would report them regardless).
     void mouse(int row, int column, unsigned buttons);
     bool wants_mouse() const { return mouse_mode_ != 0; }
+    // `steps` of the wheel at the last mouse position (negative: away from the user), reported as
+    // xterm reports them (buttons 64 and 65), while the program asks for mouse reports.
+    void wheel(int steps);
 
     // Replaces the screen's text with `cells` (rows × kPtyColumns) and puts the cursor at `row`,
     // `column`, as if the program had drawn them: the screen the shell starts on shows what the PC

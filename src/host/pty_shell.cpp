@@ -150,6 +150,7 @@ private:
     uint16_t cursor_shape_ = 0x0607;
     bool mouse_present_ = false;
     unsigned mouse_buttons_ = 0;  // the buttons last reported to the child
+    bool wheel_asked_ = false;    // the driver reports the wheel (function 11h)
     int waiting_client_ = -1;     // the client whose request's report is awaited
     uint64_t waiting_since_ = 0;
     Request reported_request_;
@@ -317,11 +318,27 @@ void PtyShell::serve_requests() {
 // buttons (int 33h 03h), and the presses counted since the last look (05h), so
 // that a click that came and went between two looks still reaches the child. The driver's pointer
 // stays hidden: the terminal shows its own, and cells the child redraws would otherwise carry the
-// driver's inverted cell away.
+// driver's inverted cell away. The wheel is asked of the driver (function 11h) while the child
+// wants mouse reports, and given back (a reset) when it no longer does, so that the wheel scrolls
+// with the arrow keys again.
 void PtyShell::forward_mouse() {
     constexpr int kCellPixels = 8;
     constexpr unsigned kButtons = 3;
-    if (!mouse_present_ || !screen_->wants_mouse()) return;
+    if (!mouse_present_) return;
+    if (!screen_->wants_mouse()) {
+        if (wheel_asked_) {
+            pc::Cpu reset;
+            reset.ax = pc::mouse::kReset;
+            call(kIntMouse, reset);
+            wheel_asked_ = false;
+        }
+        return;
+    }
+    if (!wheel_asked_) {
+        pc::Cpu wheel;
+        wheel.ax = pc::mouse::kWheelApi;
+        wheel_asked_ = call(kIntMouse, wheel).ax == pc::mouse::kWheelApiAnswer;
+    }
     pc::Cpu state;
     state.ax = pc::mouse::kGetPosition;
     state = call(kIntMouse, state);
@@ -341,6 +358,7 @@ void PtyShell::forward_mouse() {
     }
     screen_->mouse(row, column, now);
     mouse_buttons_ = now;
+    if (wheel_asked_) screen_->wheel(int8_t(state.bx >> 8));
 }
 
 void PtyShell::follow_rows() {

@@ -16,6 +16,7 @@
 #include "host/pc_keys.h"
 #include "host/term_host.h"
 #include "pc/cp437.h"
+#include "pc/mouse/driver.h"
 
 namespace host {
 
@@ -30,7 +31,15 @@ void TerminalHost::handle_event(const TermEvent& event) {
             delivered_ = true;
         }
         if (action.key) {
-            if (auto seq = key_sequence(*action.key)) pending_keys_.push_keys(*seq);
+            // The wheel: wheel steps to a program that asked the driver for them (LINUX.COM for a
+            // child that wants mouse reports), else the arrow keys it scrolls with.
+            if (pc::mouse::wheel_reports(m_)) {
+                const int column = std::clamp(event.column - 1, 0, 79), row = std::clamp(event.line - 1, 0, frame().rows - 1);
+                m_.mouse_report(column * kPixelsPerCell, row * kPixelsPerCell, mouse_.buttons(), *action.key == "Up" ? -1 : 1);
+                delivered_ = true;
+            } else if (auto seq = key_sequence(*action.key)) {
+                pending_keys_.push_keys(*seq);
+            }
         }
         return;
     }

@@ -292,9 +292,9 @@ void Machine::key_scancode(uint8_t code) {
     service_now();
 }
 
-void Machine::mouse_report(int x, int y, unsigned buttons) {
+void Machine::mouse_report(int x, int y, unsigned buttons, int wheel) {
     if (imr_ & (1u << kMouseIrq)) return;  // no driver listens
-    mouse_queue_.push_back({now_, MouseHardware{x, y, buttons}});
+    mouse_queue_.push_back({now_, MouseHardware{x, y, buttons, wheel}});
     service_now();
 }
 

@@ -224,9 +224,10 @@ public:
     struct MouseHardware {
         int x = 0, y = 0;
         unsigned buttons = 0;
+        int wheel = 0;  // wheel steps in this report (a wheel mouse): towards the user positive
     };
     // Queues a report; the mouse interrupt (IRQ 12) delivers it to whatever hooked vector 74h.
-    void mouse_report(int x, int y, unsigned buttons);
+    void mouse_report(int x, int y, unsigned buttons, int wheel = 0);
     const MouseHardware& mouse_hardware() const { return mouse_; }
     bool mouse_idle() const { return mouse_queue_.empty(); }
     // The driver takes the next queued report into mouse_hardware(); false when none is left.

@@ -191,6 +191,32 @@ TEST_F(PtyShellRun, AClickReachesAChildThatAskedForTheMouse) {
     EXPECT_EQ(r.rows()[0], "033[<0;6;3M") << r.screen;  // od writes ESC as 033
 }
 
+// What the child reads, byte for byte: keys with the shift keys held when they were typed, text the
+// PC keyboard cannot type and a paste, each in its place among the keys around it.
+TEST_F(PtyShellRun, TheChildReadsKeysAndTextAsATerminalSendsThem) {
+    struct Case {
+        const char* keys;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Shift-Up Shift-Del Ctrl-Shift-Right Shift-F1", "\x1b[1;2A\x1b[3;2~\x1b[1;6C\x1b[1;2P"},
+        {"Alt-< Alt-? Alt-Shift-A Ctrl-Alt-A Alt-x", "\x1b<\x1b?\x1b" "A\x1b\x01\x1bx"},
+        {"Ctrl-Space Ctrl-@ Alt-Space", std::string("\0\0\x1b ", 4)},
+        {"type:rm\\s中文.txt\\sŁódź\\sø\\s€5\\sï", "rm 中文.txt Łódź ø €5 ï"},
+        {"a type:中 b paste:x\\sy\\rz F1", "a中b\x1b[200~x y\rz\x1b[201~\x1bOP"},
+        // A closing bracket inside a paste does not end it.
+        {"paste:a\\e[201~b", "\x1b[200~ab\x1b[201~"},
+    };
+    for (const Case& c : cases) {
+        const fs::path file = dir / "read.bin";
+        fs::remove(file);
+        run("/bin/sh", std::string("/c ") + TTY_PROBE + " record " + file.string() + " bracketed", c.keys);
+        std::ifstream in(file, std::ios::binary);
+        std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(got, c.expected) << c.keys;
+    }
+}
+
 TEST_F(PtyShellRun, CtrlCInterruptsTheChild) {
     Outcome r = run("/bin/sh", "", "text:cat Enter text:abc Enter Ctrl-C text:echo Space text:after Enter");
     EXPECT_TRUE(r.shows("abc")) << r.screen;

@@ -80,6 +80,27 @@ TEST_F(MouseFixture, ResetReportsTwoButtonsHiddenAndCentred) {
     EXPECT_EQ(p.dx, 192);
 }
 
+// The wheel: counted only once a program has asked for it (11h), given in BH of 03h and cleared
+// there, forgotten at a reset; wheel_reports tells the host whether to send steps or arrow keys.
+TEST_F(MouseFixture, TheWheelIsReportedOnlyToAProgramThatAskedForIt) {
+    m.mouse_report(80, 40, 0, 1);
+    m.charge(kAccessCost);
+    EXPECT_EQ(call(0x03).bx >> 8, 0);
+    EXPECT_FALSE(mouse::wheel_reports(m));
+    Cpu w = call(0x11);
+    EXPECT_EQ(w.ax, 0x574D);
+    EXPECT_EQ(w.cx & 1, 1);
+    EXPECT_TRUE(mouse::wheel_reports(m));
+    for (int step : {-1, -1, -1, 1}) {
+        m.mouse_report(80, 40, 0, step);
+        m.charge(kAccessCost);
+    }
+    EXPECT_EQ(int8_t(call(0x03).bx >> 8), -2);
+    EXPECT_EQ(call(0x03).bx >> 8, 0);  // cleared by the look
+    call(0x00);
+    EXPECT_FALSE(mouse::wheel_reports(m));
+}
+
 TEST_F(MouseFixture, ResetCentresOnA50RowScreen) {
     text_mode(0x03, 50);
     Cpu p = call(0x03);

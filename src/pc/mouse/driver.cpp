@@ -150,6 +150,7 @@ void sanitise(Machine& m, PointerState& s) {
     bool video = s.drawn_segment == 0xB000 || s.drawn_segment == 0xB800;
     if (s.drawn && (!video || s.drawn_offset >= 0x7FFF || s.drawn_offset % 2 || s.hide_counter != 0)) s.drawn = 0;
     if (s.drawn > 1) s.drawn = 1;
+    if (s.wheel_api > 1) s.wheel_api = 1;
 }
 
 void restore_state(Machine& m, uint32_t from) {
@@ -182,8 +183,12 @@ void int33(Machine& m, Cpu& cpu) {
         break;
     case kShow: show(m); break;  // 01h show pointer
     case kHide: hide(m); break;  // 02h hide pointer
-    case kGetPosition:  // 03h position and buttons
+    case kGetPosition:  // 03h position and buttons, and in BH the wheel's steps once asked for
         cpu.bx = d.buttons;
+        if (s.wheel_api) {
+            cpu.bx = uint16_t(cpu.bx | uint16_t(uint8_t(int8_t(d.wheel))) << 8);
+            d.wheel = 0;
+        }
         cpu.cx = uint16_t(s.x);
         cpu.dx = uint16_t(s.y);
         break;
@@ -222,6 +227,14 @@ void int33(Machine& m, Cpu& cpu) {
         m.memory().copy_in(linear(cpu.es, cpu.dx), &s, sizeof s);
         break;
     case kRestoreState: restore_state(m, linear(cpu.es, cpu.dx)); break;  // 17h
+    case kWheelApi:  // 11h the wheel: asked for from now on
+        s.wheel_api = 1;
+        d.wheel = 0;
+        d.wheel_level = uint16_t(m.interrupt_frames().size());
+        cpu.ax = kWheelApiAnswer;
+        cpu.bx = 0;
+        cpu.cx = kWheelPresent;
+        break;
     case kSetSensitivity:  // 1Ah
         s.speed_x = cpu.bx;
         s.speed_y = cpu.cx;
@@ -266,6 +279,9 @@ void take_report(Machine& m) {
         clamp_position(m, s);
         redraw_pointer(m, s);
     }
+
+    // The wheel counts only for a program that asked for it; its steps are kept within BH's range.
+    if (hw.wheel && s.wheel_api) d.wheel = int16_t(std::clamp(d.wheel + hw.wheel, int(INT8_MIN), int(INT8_MAX)));
 
     uint16_t buttons = uint16_t(hw.buttons & 0x07);
     for (int b = 0; b < kButtons; ++b) {
@@ -319,6 +335,19 @@ void install(Machine& m) {
     reset(m);
     m.out8(kPicSlaveData, uint8_t(m.in8(kPicSlaveData) & ~kMouseLineOnSlave));
     m.out8(kPicMasterData, uint8_t(m.in8(kPicMasterData) & ~kCascadeLine));
+}
+
+bool wheel_reports(Machine& m) {
+    if (m.vector(kIntMouse) != FarAddress{kDriverSegment, kInt33Offset} || !m.has_routine({kDriverSegment, kIrqOffset}))
+        return false;
+    const DriverData& d = DriverData::at(m.memory());
+    if (!d.state.wheel_api) return false;
+    // A program running inside a hardware interrupt over the one that asked (a pop-up that borrowed
+    // the driver) reads no wheel steps: it is given the arrow keys.
+    const auto& frames = m.interrupt_frames();
+    for (size_t i = d.wheel_level; i < frames.size(); ++i)
+        if (frames[i].irq >= 0) return false;
+    return true;
 }
 
 void install_absent(Machine& m) {

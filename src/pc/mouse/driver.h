@@ -17,6 +17,11 @@ namespace pc::mouse {
 // data area whenever it draws.
 void install(Machine& m);
 
+// A program asked the driver for the wheel (function 11h, not reset since) and no hardware interrupt
+// runs over it (a pop-up): the host sends the wheel as wheel steps of the mouse hardware then, and
+// otherwise as the arrow keys it scrolls with.
+bool wheel_reports(Machine& m);
+
 // For a PC without a mouse driver: points vector 33h at a routine that returns with every register as
 // it came, as an IRET would, so that a reset (function 00h) answers AX = 0, "no mouse".
 void install_absent(Machine& m);

@@ -24,6 +24,7 @@ enum Function : uint16_t {
     kStateSize = 0x15,
     kSaveState = 0x16,
     kRestoreState = 0x17,
+    kWheelApi = 0x11,
     kSetSensitivity = 0x1A,
     kGetSensitivity = 0x1B,
     kSoftwareReset = 0x21,
@@ -31,5 +32,7 @@ enum Function : uint16_t {
 };
 
 constexpr uint16_t kResetAnswer = 0xFFFF;  // AX after function 00h or 21h: a mouse is present
+constexpr uint16_t kWheelApiAnswer = 0x574D;  // AX after function 11h: the wheel interface is there
+constexpr uint16_t kWheelPresent = 0x0001;    // CX bit 0 after function 11h
 
 }  // namespace pc::mouse

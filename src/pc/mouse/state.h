@@ -1,5 +1,8 @@
 // The mouse driver's data, laid over the virtual PC's memory at kDriverSegment:kDataOffset.
 //
+// The wheel follows the wheel mouse drivers' interface: function 11h asks for it (AX = 574Dh, CX bit 0
+// set: there is a wheel), and from then on function 03h gives the steps since its last call in BH.
+//
 // PointerState is what function 16h saves into a program's buffer and 17h puts back: everything a
 // program can set (position, range, hide counter, pointer masks, user routine and mask, counters,
 // sensitivity) and whether, where and over what the pointer is drawn. The hardware's last report stays
@@ -38,7 +41,7 @@ struct [[gnu::packed]] PointerState {
     uint16_t speed_x, speed_y;          // 4Ah  sensitivity (functions 1Ah, 1Bh)
     uint16_t double_speed;              // 4Eh
     uint8_t drawn;                      // 50h  1 while the pointer's image is in video memory
-    uint8_t reserved;                   // 51h
+    uint8_t wheel_api;                  // 51h  1 once a program asked for the wheel (function 11h)
     uint16_t drawn_segment;             // 52h  where the image is
     uint16_t drawn_offset;              // 54h
     uint16_t drawn_cell;                // 56h  the character and attribute word written there
@@ -55,6 +58,8 @@ struct [[gnu::packed]] DriverData {
     PointerState state;
     int16_t hardware_x, hardware_y;  // the last report taken, in pixels
     uint16_t buttons;                // bit 0 left, 1 right, 2 middle, as last reported
+    int16_t wheel;                   // wheel steps since the last function 03h (with the wheel asked for)
+    uint16_t wheel_level;            // interrupt activations running when function 11h was called
 
     static DriverData& at(Memory& m) {
         return *reinterpret_cast<DriverData*>(m.data(linear(kDriverSegment, kDataOffset)));
