@@ -390,6 +390,7 @@ void PtyScreen::resize(int rows) {
     vterm_state_get_cursorpos(state_, &pos);
     const std::string reset = "\x1b[r\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
     vterm_input_write(vt_, reset.data(), reset.size());
+    const bool fewer = rows_ < cells_.rows();
     vterm_set_size(vt_, rows_, kPtyColumns);
     vterm_state_get_cursorpos(state_, &pos);
     if (pos.row < 0 || pos.row >= rows_) {
@@ -397,6 +398,9 @@ void PtyScreen::resize(int rows) {
                             std::to_string(std::max(pos.col, 0) + 1) + "H";
         vterm_input_write(vt_, place.data(), place.size());
     }
+    // libvterm 0.1.4 keeps a saved cursor below a smaller screen and writes there after a restore:
+    // the save is moved to the cursor, which is on the screen now.
+    if (fewer) vterm_input_write(vt_, "\x1b" "7", 2);
     damage(0, rows_);
 }
 
