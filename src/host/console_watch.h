@@ -1,6 +1,7 @@
 // A host port that passes everything on to the front end's own port and watches what DOS writes to
 // the console for one text, so that the host can add a Linux-side hint after the run to a message
-// the program printed in DOS terms.
+// the program printed in DOS terms; and whether a program looked for the printer of a PC that has
+// none, for the same reason.
 #pragma once
 
 #include <string>
@@ -24,6 +25,12 @@ public:
     void input_point(pc::Machine& m, pc::InputPoint kind) override { inner_->input_point(m, kind); }
     uint64_t wait_until(pc::Machine& m, uint64_t deadline) override { return inner_->wait_until(m, deadline); }
     void bell(pc::Machine& m) override { inner_->bell(m); }
+    void no_printer(pc::Machine& m) override {
+        printer_missed_ = true;
+        inner_->no_printer(m);
+    }
+    // A program used the printer, and the PC had none.
+    bool printer_missed() const { return printer_missed_; }
     void scrolled_off(pc::Machine& m, const uint8_t* cells, int rows, int columns) override {
         inner_->scrolled_off(m, cells, rows, columns);
     }
@@ -33,6 +40,7 @@ private:
     std::string text_;
     std::string recent_;  // the latest console characters, at most as many as text_ has
     bool seen_ = false;
+    bool printer_missed_ = false;
     pc::HostPort* inner_ = nullptr;
 };
 

@@ -63,5 +63,8 @@ int main(int argc, char** argv) {
         return host::kExitMachineFault;
     }
     if (no_manuals.seen()) std::cerr << host::no_manuals_hint(env.cwd, helppath, places) << "\n";
+    // The engine says "Error with disk or printer" in DOS terms; what the PC lacked is said here.
+    if (no_manuals.printer_missed())
+        std::cerr << "orvex: the PC has no printer: run with --printer FILE to print into FILE\n";
     return status;
 }

@@ -76,6 +76,8 @@ public:
     virtual void console_output(Machine&, uint8_t) {}
     // The BIOS sounded the bell.
     virtual void bell(Machine&) {}
+    // A program used the printer (LPT1, PRN) of a PC that has none: no printer file was given.
+    virtual void no_printer(Machine&) {}
     // Rows of text a program scrolled off the top of the screen, oldest first, before the screen it
     // scrolled is in video memory: `rows` rows of `columns` cells, each a character (code page 437)
     // and an attribute as video memory holds them. A host that keeps a history of what scrolled

@@ -174,6 +174,20 @@ TEST_F(Binary, ManualsFoundWithoutHelppathFromAnEmptyDirectory) {
     EXPECT_EQ(slurp(user + "/ORVEX.OX"), bundled_before);
 }
 
+// Printing on a PC without a printer: the engine's box says "Error with disk or printer"; after the
+// run one line names --printer. A run that prints nothing says nothing of it.
+TEST_F(Binary, PrintingWithoutAPrinterNamesThePrinterOption) {
+    orvex::test::ScratchDir dir;
+    const std::string env = "HOME=" + dir / "home" + " XDG_DATA_HOME=" + dir / "data";
+    Result printed = run("--headless --keys 'Enter F4 c Esc'", dir.path().string(), env);
+    const std::string line = "orvex: the PC has no printer: run with --printer FILE to print into FILE\n";
+    size_t at = printed.out.find(line);
+    EXPECT_NE(at, std::string::npos) << printed.out;
+    EXPECT_EQ(printed.out.find(line, at + 1), std::string::npos) << "one line only";
+    Result not_printed = run("--headless --keys 'Enter Esc'", dir.path().string(), env);
+    EXPECT_EQ(not_printed.out.find("--printer"), std::string::npos) << not_printed.out;
+}
+
 // No manual anywhere: the engine's message, then one line in Linux terms on standard error.
 TEST_F(Binary, NoManualAnywhereSaysWhereItLookedAndHowToSetHelppath) {
     orvex::test::ScratchDir dir;

@@ -171,11 +171,44 @@ TEST_F(CommandCom, AnEnvironmentThatFillsItsBlockLeavesTheNextOneWhole) {
     constexpr size_t kBlock = 1024;
     for (size_t fill = kBlock - 64; fill < kBlock; ++fill) {
         m.reset();
-        config.environment = {{"FILL", std::string(fill, 'x')}};
+        config.environment = {{"F1", std::string(250, 'x')}, {"F2", std::string(250, 'x')},
+                              {"F3", std::string(250, 'x')}, {"F4", std::string(fill - 3 * 254 - 4, 'x')}};
         int status = -1;
         EXPECT_NO_THROW(status = shell("EXIT\r")) << fill;
         EXPECT_EQ(status, 0) << fill;
     }
+}
+
+}  // namespace
+}  // namespace pc::dos::test
+
+namespace pc::dos::test {
+namespace {
+
+// A host environment of several kilobytes (a dircolors LS_COLORS alone is 1.7 KB) still gives the
+// prompt and its programs HELPPATH, PATH and COMSPEC; a value longer than a DOS program reads is left
+// out, the others are all kept, and SET still has room.
+TEST_F(CommandCom, ALargeHostEnvironmentKeepsHelppathPathAndComspec) {
+    config.environment = {{"LS_COLORS", std::string(1700, 'c')}};
+    for (int i = 0; i < 12; ++i) config.environment.emplace_back("VAR" + std::to_string(i), std::string(200, 'v'));
+    config.environment.emplace_back("HELPPATH", "C:\\HELP");
+    config.environment.emplace_back("PATH", "C:\\DOS");
+    boot();
+    std::string seen;
+    register_program(*m, "SHOWENV.COM", [&](Machine& mm, Cpu& cpu) {
+        uint16_t env = mm.memory().read16(linear(cpu.ds, 0x2C));
+        for (uint16_t off = 0;;) {
+            std::string e = mm.memory().read_string(linear(env, off));
+            if (e.empty()) break;
+            seen += e.substr(0, e.find('=')) + ";";
+            off = uint16_t(off + e.size() + 1);
+        }
+    });
+    shell("set added=1\rshowenv\rexit\r");
+    std::string expected = "COMSPEC;HELPPATH;PATH;";
+    for (int i = 0; i < 12; ++i) expected += "VAR" + std::to_string(i) + ";";
+    EXPECT_EQ(seen, expected + "ADDED;");
+    EXPECT_EQ(host.console.find("Out of environment space"), std::string::npos) << host.console;
 }
 
 }  // namespace

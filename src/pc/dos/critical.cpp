@@ -89,14 +89,20 @@ bool printer_access(Dos& dos) {
     for (;;) {
         std::optional<uint16_t> code = take_fault(dos, true, 0, true);
         // With no printer file there is no printer: it is never ready.
-        if (!code && !dos.m.config().printer_file) code = kNotReady;
+        if (!code && !dos.m.config().printer_file) {
+            dos.m.host().no_printer(dos.m);
+            code = kNotReady;
+        }
         if (!code) return true;
         if (!raise(dos, kCharacterDevice | kWriting, 0, *code, data::prn_device)) return false;
     }
 }
 
 bool printer_ready(Dos& dos) {
-    if (!dos.m.config().printer_file) return false;
+    if (!dos.m.config().printer_file) {
+        dos.m.host().no_printer(dos.m);
+        return false;
+    }
     using Kind = FaultSpec::Kind;
     for (const auto& f : dos.faults)
         if (f.kind == Kind::printer_not_ready || f.kind == Kind::printer_out_of_paper) return false;

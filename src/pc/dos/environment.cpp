@@ -3,8 +3,11 @@
 //
 // Search paths given in Linux form (PATH, HELPPATH: absolute directories separated by ':') are
 // written in DOS form through the drive mappings (C:\USR\BIN;C:\HELP), with drives of their own
-// for the directories that need them (search_path.h). A variable that cannot be written in code
-// page 437 is left out, and so is one that no longer fits: the block stays under 32 KB.
+// for the directories that need them (search_path.h). COMSPEC, HELPPATH and PATH come first, so that
+// they are in every copy a program makes of the block, however small. A variable that cannot be written in code
+// page 437 is left out, and so is one longer than the 255 characters a DOS program reads of a
+// variable (a dircolors LS_COLORS is 1.7 KB: it is the Linux programs' business, and they get it from
+// the host), and one that no longer fits: the block stays under 32 KB.
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -20,6 +23,7 @@ namespace {
 
 constexpr size_t kEnvironmentLimit = 32 * 1024 - 1;
 constexpr size_t kMinimumBlock = 256;  // room for a few more variables, as DOS leaves
+constexpr size_t kLongestValue = 255;  // what a DOS program reads of a variable
 
 // Host text in code page 437, or nothing when a character has no place there.
 std::optional<std::string> to_cp437(const std::string& utf8) {
@@ -69,6 +73,7 @@ uint16_t build_master_environment(Dos& dos) {
     std::vector<std::string> entries;
     std::set<std::string> names;
     std::optional<std::string> comspec;
+    size_t first_others = 0;  // HELPPATH and PATH stand before the other variables
     for (const auto& [raw_name, raw_value] : host) {
         std::string name = upper_name(raw_name);
         if (name.empty() || name.find('=') != std::string::npos || names.count(name)) continue;
@@ -82,11 +87,14 @@ uint16_t build_master_environment(Dos& dos) {
             value = to_cp437(raw_value);
         auto cp_name = to_cp437(name);
         if (!value || !cp_name) continue;
+        const bool needed = name == "COMSPEC" || name == "HELPPATH" || name == "PATH";
+        if (!needed && value->size() > kLongestValue) continue;
         names.insert(name);
         if (name == "COMSPEC")
             comspec = *value;
         else
-            entries.push_back(*cp_name + "=" + *value);
+            entries.insert(needed ? entries.begin() + first_others : entries.end(), *cp_name + "=" + *value);
+        if (needed && name != "COMSPEC") ++first_others;
     }
     if (!comspec) comspec = dos.m.config().default_comspec;
     if (comspec) entries.insert(entries.begin(), "COMSPEC=" + *comspec);

@@ -8,6 +8,7 @@
 // that program. Its critical-error handler asks "Abort, Retry, Ignore, Fail?" as COMMAND.COM does.
 #include "pc/programs/command_com.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -31,7 +32,9 @@ constexpr uint16_t kCwd = 0x0780, kReadBuffer = 0x0800, kReadSize = 0x0400;
 constexpr size_t kWideColumn = 16, kWideColumns = 5;  // DIR /W
 constexpr uint16_t kBreakRoutine = 0x0100, kCriticalRoutine = 0x0110;  // offsets in its PSP segment
 constexpr uint8_t kMaxLine = 128;
-constexpr uint32_t kEnvironmentBytes = 1024;  // the room SET has, as COMMAND.COM /E:1024 gives
+constexpr uint32_t kEnvironmentBytes = 1024;  // the least room SET has, as COMMAND.COM /E:1024 gives
+constexpr uint32_t kEnvironmentSpare = 256;   // room beyond the variables inherited, for SET
+constexpr uint32_t kEnvironmentMost = 32 * 1024 - 16;  // DOS's limit for an environment
 constexpr uint16_t kStdout = 1;
 
 // Int 21h functions, by AH.
@@ -391,13 +394,19 @@ void Shell::type(const std::string& args) {
     dos(c);
 }
 
-// The variables of the environment block at `env`, in order.
+// The size in bytes of the environment block at `env`, from its memory control block.
+uint32_t environment_size(Memory& mem, uint16_t env) {
+    return std::min<uint32_t>(uint32_t(dos::Mcb::at(mem, uint16_t(env - 1)).size) * 16, kEnvironmentMost);
+}
+
+// The variables of the environment block at `env`, in order, none reaching past the block.
 std::vector<std::string> read_environment(Memory& mem, uint16_t env) {
     std::vector<std::string> out;
+    const uint32_t size = environment_size(mem, env);
     uint32_t off = 0;
-    while (off < kEnvironmentBytes) {
-        std::string entry = mem.read_string(linear(env, uint16_t(off)), kEnvironmentBytes);
-        if (entry.empty()) break;
+    while (off < size) {
+        std::string entry = mem.read_string(linear(env, uint16_t(off)), size - off);
+        if (entry.empty() || off + entry.size() >= size) break;
         out.push_back(entry);
         off += uint32_t(entry.size() + 1);
     }
@@ -425,7 +434,7 @@ void Shell::set(const std::string& args) {
     if (!value.empty()) next.push_back(name + "=" + value);
     size_t bytes = 1;
     for (const auto& v : next) bytes += v.size() + 1;
-    if (bytes > kEnvironmentBytes) {
+    if (bytes > environment_size(mem, env)) {
         print("Out of environment space\r\n");
         return;
     }
@@ -575,20 +584,25 @@ void critical_error(Machine& m, Cpu& cpu) {
 }
 
 // Gives the interpreter an environment block with room for SET, as COMMAND.COM keeps one of its
-// own: a new block of kEnvironmentBytes with the variables of the one DOS made, which is freed.
+// own: a new block with the variables of the one DOS made (which is freed), of kEnvironmentBytes or,
+// when they need more, of their size and kEnvironmentSpare, so that none of them is lost.
 void own_environment(Machine& m, uint16_t psp) {
     Memory& mem = m.memory();
     uint16_t old = mem.read16(linear(psp, offsetof(dos::Psp, environment)));
+    const std::vector<std::string> vars = read_environment(mem, old);
+    uint32_t needed = 2;
+    for (const auto& v : vars) needed += uint32_t(v.size() + 1);
+    const uint32_t bytes = std::min(std::max(kEnvironmentBytes, needed + kEnvironmentSpare), kEnvironmentMost);
     Cpu a;
     a.set_ah(kDosAllocate);
-    a.bx = kEnvironmentBytes / 16;
+    a.bx = uint16_t((bytes + 15) / 16);
     m.interrupt(kIntDos, a);
     if (a.carry()) return;
     uint32_t at = linear(a.ax, 0);
     // Each variable with its NUL, then the two zero bytes that end the block, all inside it: a byte
     // past it is the next block's header.
-    for (const auto& v : read_environment(mem, old)) {
-        if (at + v.size() + 3 > linear(a.ax, 0) + kEnvironmentBytes) break;
+    for (const auto& v : vars) {
+        if (at + v.size() + 3 > linear(a.ax, 0) + bytes) break;
         mem.write_string(at, v);
         at += uint32_t(v.size() + 1);
     }
