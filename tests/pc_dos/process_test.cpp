@@ -201,7 +201,10 @@ TEST_F(Process, MasterEnvironmentInDosForm) {
         {{{"COMSPEC", "C:\\SHELL.COM"}, {"HELPPATH", "/nowhere"}, {"home", "/x"}},
          {"COMSPEC=C:\\SHELL.COM", "HOME=/x"}},
         {{{"LANG", "C.UTF-8"}, {"SNOW", "\xE2\x98\x83"}, {"PATH", "C:\\DOS;D:\\"}},
-         {"COMSPEC=C:\\COMMAND.COM", "LANG=C.UTF-8", "PATH=C:\\DOS;D:\\"}},
+         {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS;D:\\", "LANG=C.UTF-8"}},
+        // COMSPEC, HELPPATH and PATH first; a value longer than the 255 characters a program reads is left out.
+        {{{"LS_COLORS", std::string(1700, 'x')}, {"A", std::string(200, 'a')}, {"HELPPATH", r + "/help files"}},
+         {"COMSPEC=C:\\COMMAND.COM", "HELPPATH=C:\\HELPFI~1", "A=" + std::string(200, 'a')}},
         {{{"HUGE", std::string(40000, 'x')}, {"TERM", "xterm"}}, {"COMSPEC=C:\\COMMAND.COM", "TERM=xterm"}},
     };
     for (const auto& c : cases) {
