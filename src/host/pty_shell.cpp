@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <map>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/pty_child.h"
+#include "host/pty_context.h"
 #include "host/pty_screen.h"
 #include "host/request_server.h"
 #include "pc/bda.h"
@@ -30,6 +32,7 @@
 #include "pc/mouse/functions.h"
 #include "host/term_clock.h"
 #include "wire/multiplex.h"
+#include "wire/shell_context.h"
 
 namespace host {
 
@@ -39,6 +42,7 @@ constexpr uint16_t kImageParagraphs = 0x0040;  // what it keeps after the PSP: i
 constexpr uint16_t kBreakRoutine = 0x0000;     // offsets in its data segment (PSP + 10h)
 constexpr uint16_t kKeyboardRoutine = 0x0004;  // its int 09h hook
 constexpr uint16_t kReportRoutine = 0x0008;    // where the engine reports what became of a request
+constexpr uint16_t kContextRoutine = 0x0002;   // its multiplex routine (wire/shell_context.h)
 constexpr uint16_t kMessage = 0x0010, kMessageSize = 0x0300;
 // Where a request's strings and block lie until the pop-up has read them.
 constexpr uint16_t kRequestTopic = 0x0320, kRequestManual = 0x0348, kRequestBlock = 0x0390;
@@ -101,6 +105,7 @@ public:
     ~PtyShell() {
         answer_waiting(Answer{true, 0, 0, 0, "", ""});
         for (auto& s : sources_) m_.remove_event_source(s);
+        unhook_context();
         m_.remove_routine({data_, kBreakRoutine});
         m_.remove_routine({data_, kReportRoutine});
         unhook_keyboard();
@@ -125,8 +130,12 @@ private:
     void feed(const std::string& out);
     void hook_keyboard();
     void unhook_keyboard();
+    void hook_context();
+    void unhook_context();
+    void answer_context(pc::Cpu& cpu);
     void draw();
     void read_keys();
+    void note_input_start(uint8_t ascii);
     void follow_rows();
     void forward_mouse();
     void wait_for_work(bool flushed);
@@ -154,6 +163,9 @@ private:
     int waiting_client_ = -1;     // the client whose request's report is awaited
     uint64_t waiting_since_ = 0;
     Request reported_request_;
+    InputStart input_start_;      // where the command line being typed began
+    bool line_begun_ = false;     // a key of the current command line has gone to the child
+    std::optional<pc::FarAddress> prev_multiplex_;
 };
 
 void PtyShell::print_error(const std::string& text) {
@@ -192,6 +204,67 @@ void PtyShell::take_memory_and_break() {
     vector.ds = data_;
     vector.dx = kBreakRoutine;
     call(kIntDos, vector);
+}
+
+// The multiplex function that tells a pop-up's look-up what the user is doing; every other
+// function goes on down the chain untouched.
+void PtyShell::hook_context() {
+    pc::Cpu get = ah(kDosGetVector);
+    get.set_al(kIntMultiplex);
+    get = call(kIntDos, get);
+    prev_multiplex_ = pc::FarAddress{get.es, get.bx};
+    m_.add_routine({data_, kContextRoutine}, "LINUX.COM multiplex", [this](pc::Machine& m, pc::Cpu& cpu) {
+        if (cpu.ah() == wire::kShellContextFunction) {
+            answer_context(cpu);
+            return;
+        }
+        m.far_call(*prev_multiplex_, cpu);
+    });
+    pc::Cpu set = ah(kDosSetVector);
+    set.set_al(kIntMultiplex);
+    set.ds = data_;
+    set.dx = kContextRoutine;
+    call(kIntDos, set);
+}
+
+// Gives interrupt 2Fh back when it is still this program's (a program started later that hooked it
+// after this one keeps its own).
+void PtyShell::unhook_context() {
+    if (!prev_multiplex_) return;
+    pc::Cpu get = ah(kDosGetVector);
+    get.set_al(kIntMultiplex);
+    get = call(kIntDos, get);
+    if (get.es == data_ && get.bx == kContextRoutine) {
+        pc::Cpu set = ah(kDosSetVector);
+        set.set_al(kIntMultiplex);
+        set.ds = prev_multiplex_->segment;
+        set.dx = prev_multiplex_->offset;
+        call(kIntDos, set);
+        m_.remove_routine({data_, kContextRoutine});
+    }
+    prev_multiplex_.reset();
+}
+
+void PtyShell::answer_context(pc::Cpu& cpu) {
+    switch (cpu.al()) {
+    case wire::kShellContextPresence: cpu.ax = wire::kShellContextPresent; return;
+    case wire::kShellContextRead: {
+        if (!screen_ || !child_) break;
+        const PtyScreen& screen = *screen_;
+        wire::ShellContextBlock block =
+            shell_context([&screen](int r, int c) { return screen.cell(r, c).ch; }, screen.rows(), kPtyColumns,
+                          screen.cursor_row(), screen.cursor_column(), input_start_);
+        bool shell_in_front = false;
+        const std::string program = foreground_program(child_->terminal_fd(), child_->pid(), shell_in_front);
+        if (shell_in_front) block.flags |= wire::kShellInForeground;
+        std::memcpy(block.program, program.data(), std::min(program.size(), wire::kShellProgramSize - 1));
+        m_.memory().copy_in(pc::linear(cpu.es, cpu.di), &block, uint32_t(sizeof block));
+        cpu.ax = wire::kShellContextFilled;
+        return;
+    }
+    default: break;
+    }
+    cpu.ax = 0x0001;  // not a function of this program's
 }
 
 void PtyShell::put_string(uint16_t offset, const std::string& text) {
@@ -464,6 +537,21 @@ void PtyShell::unhook_keyboard() {
     m_.remove_routine({data_, kKeyboardRoutine});
 }
 
+// The first key of a command line marks where the shell's input begins, when the shell was waiting
+// for it (a key typed ahead of the prompt is echoed after it, so its cell says nothing); Enter,
+// Ctrl-C, Ctrl-D and Ctrl-L end the line (the shell prints a prompt again, or redraws it elsewhere).
+void PtyShell::note_input_start(uint8_t ascii) {
+    constexpr uint8_t kEnter = 0x0D, kCtrlC = 0x03, kCtrlD = 0x04, kCtrlL = 0x0C;
+    if (ascii == kEnter || ascii == kCtrlC || ascii == kCtrlD || ascii == kCtrlL) {
+        input_start_ = {};
+        line_begun_ = false;
+        return;
+    }
+    if (line_begun_) return;
+    line_begun_ = true;
+    if (child_->quiet()) input_start_ = {screen_->cursor_row(), screen_->cursor_column()};
+}
+
 void PtyShell::read_keys() {
     // A change of the screen's rows that came with the keys (a terminal front end applies it at the
     // program's next poll) reaches the child before they do.
@@ -482,6 +570,7 @@ void PtyShell::read_keys() {
             flags = it->second.flags;
             shifts_->at.erase(it);
         }
+        note_input_start(uint8_t(key.ax & 0xFF));
         screen_->key(PcKey{key.ax, flags}, child_->interrupt_char());
     }
     // Text from beside the keyboard comes after the keys read before it; keys after it wait for it.
@@ -491,6 +580,7 @@ void PtyShell::read_keys() {
 
 int PtyShell::run() {
     take_memory_and_break();
+    hook_context();
     std::string shell, path;
     std::vector<std::string> env = child_environment(m_.config(), shell, path);
     std::vector<std::string> argv = shell_argv(shell, command_tail(), path);

@@ -15,6 +15,7 @@
 #include "engine/resident/session.h"
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "pc/machine.h"
@@ -30,10 +31,12 @@
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
 #include "engine/resident/resident_engine.h"
+#include "engine/services/dos_calls.h"
 #include "engine/services/files.h"
 #include "engine/services/keyboard.h"
 #include "engine/video/adapter.h"
 #include "engine/video/screen_save.h"
+#include "engine/viewer/context_lookup.h"
 #include "engine/viewer/draw_line.h"
 #include "engine/viewer/history.h"
 #include "engine/viewer/lookup_manuals.h"
@@ -111,6 +114,27 @@ void borrow_mouse(Engine& e) {
     viewer::set_window_mode(e, e.g.viewer.window.window_mode);
 }
 
+// The look-up trigger: over LINUX.COM with what it tells of the command line and the program in
+// front; over any other program the word under the cursor.
+int16_t look_up(Engine& e) {
+    const uint16_t block = services::mem_alloc(e, uint16_t(wire::kShellContextSize));
+    if (block && services::read_shell_context(e, block)) {
+        wire::ShellContextBlock context;
+        std::memcpy(&context, e.at(block), sizeof context);
+        context.line[wire::kShellLineSize - 1] = context.program[wire::kShellProgramSize - 1] = 0;
+        if (context.line_length >= wire::kShellLineSize) context.line_length = uint8_t(wire::kShellLineSize - 1);
+        if (context.cursor > context.line_length) context.cursor = context.line_length;
+        services::mem_release(e, block);
+        return viewer::lookup_in_context(e, context);
+    }
+    if (block) services::mem_release(e, block);
+    // The word under the cursor, looked up as the look-up run looks it up: with --lookup-all the
+    // other manuals are asked too, and a whole entry in one of them comes before an entry of the
+    // active manual that the word only begins.
+    database::take_word_at_cursor(e);
+    return viewer::lookup_in_manuals(e, e.g.startup.options.lookup_word);
+}
+
 }  // namespace
 
 void popup_session(Engine& e) {
@@ -156,12 +180,7 @@ void popup_session(Engine& e) {
         popup_close_down(e, 0);
     }
     if (r.popup_request == keys.lookup_scan || r.popup_request == kRequestLookup) {
-        // The word under the cursor, looked up as the look-up run looks it up: with --lookup-all the
-        // other manuals are asked too, and a whole entry in one of them comes before an entry of the
-        // active manual that the word only begins.
-        database::take_word_at_cursor(e);
-        char* word = e.g.startup.options.lookup_word;
-        t = viewer::lookup_in_manuals(e, word);
+        t = look_up(e);
         if (t == 0 && report(e, mpx::kNoTopic)) {
             close_database(e);
             popup_close_down(e, 0);

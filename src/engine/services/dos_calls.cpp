@@ -3,6 +3,8 @@
 // load-and-execute, whose failure is DOS's own answer.
 #include "engine/services/dos_calls.h"
 
+#include "wire/shell_context.h"
+
 #include "engine/services/dos.h"
 #include "engine/services/services_engine.h"
 #include "pc/interrupts.h"
@@ -92,6 +94,21 @@ ResidentAnswer ask_resident_copy(Engine& e) {
     service(e, kIntMultiplex, cpu);
     if (cpu.ax != wire::multiplex::kPresent) return {};
     return {true, cpu.bx, cpu.cx, cpu.dx};
+}
+
+bool read_shell_context(Engine& e, uint16_t block) {
+    pc::Cpu cpu;
+    cpu.set_ah(wire::kShellContextFunction);
+    cpu.set_al(wire::kShellContextPresence);
+    e.m.interrupt(kIntMultiplex, cpu);
+    if (cpu.ax != wire::kShellContextPresent) return false;
+    cpu = pc::Cpu{};
+    cpu.set_ah(wire::kShellContextFunction);
+    cpu.set_al(wire::kShellContextRead);
+    cpu.es = e.ds;
+    cpu.di = block;
+    e.m.interrupt(kIntMultiplex, cpu);
+    return cpu.ax == wire::kShellContextFilled;
 }
 
 }  // namespace orvex::services

@@ -44,4 +44,9 @@ struct ResidentAnswer {
 };
 ResidentAnswer ask_resident_copy(Engine& e);
 
+// The context LINUX.COM gives a pop-up over it (wire/shell_context.h) into the block at data-segment
+// offset `block` (wire::kShellContextSize bytes). False when no program answers the function: the
+// block is then left as it was.
+bool read_shell_context(Engine& e, uint16_t block);
+
 }  // namespace orvex::services
