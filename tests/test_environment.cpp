@@ -34,10 +34,12 @@ const bool kEnvironmentSet = [] {
         std::atexit(remove_data_dir);
         setenv("XDG_DATA_HOME", (g_data_dir + "/home").c_str(), 1);
         setenv("XDG_DATA_DIRS", (g_data_dir + "/system").c_str(), 1);
+        setenv("XDG_STATE_HOME", (g_data_dir + "/state").c_str(), 1);
     } else {
         // No scratch directory: a data directory that cannot be created keeps orvex from copying.
         setenv("XDG_DATA_HOME", "/nonexistent/orvex-test-data", 1);
         setenv("XDG_DATA_DIRS", "/nonexistent/orvex-test-data", 1);
+        setenv("XDG_STATE_HOME", "/nonexistent/orvex-test-data", 1);
     }
     return true;
 }();

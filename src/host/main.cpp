@@ -10,6 +10,7 @@
 #include "host/headless.h"
 #include "host/manual_places.h"
 #include "host/options.h"
+#include "host/state_place.h"
 #include "host/requests.h"
 #include "host/search.h"
 #include "host/terminal.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> warnings;
     const std::string helppath = host::apply_default_helppath(options, places, warnings);
     for (const std::string& w : warnings) std::cerr << w << "\n";
+    host::give_state_directory(options, env.variables);
 
     host::ConsoleWatch no_manuals(host::kNoManualsMessage);
     auto setup = [&](pc::Machine& m) {

@@ -31,6 +31,7 @@ struct HostOptions {
     std::string program = "ORVEX.EXE";       // --program NAME
     std::string tail;                        // the DOS command tail
     bool helppath_given = false;             // HELPPATH came from the host's environment, --env or --unset
+    bool resume = false;                     // --resume: open where the last run left off
     pc::MachineConfig machine;               // adapter, rows, DOS version, drives, environment, devices
     std::optional<std::string> request;      // --request KIND: send a request to a running engine
     std::vector<std::string> request_args;   // the arguments after --request KIND

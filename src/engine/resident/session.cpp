@@ -34,6 +34,7 @@
 #include "engine/services/dos_calls.h"
 #include "engine/services/files.h"
 #include "engine/services/keyboard.h"
+#include "engine/startup/resume.h"
 #include "engine/video/adapter.h"
 #include "engine/video/screen_save.h"
 #include "engine/viewer/context_lookup.h"
@@ -202,6 +203,7 @@ void popup_session(Engine& e) {
     report(e, mpx::kShown);
     screens::ViewerScreens viewer_screens(e);
     if (viewer::view_loop(e, t, viewer_screens) == viewer::kViewLoadFailed) popup_file_error(e);
+    startup::save_place(e);
     close_database(e);
     popup_close_down(e, 0);
 }

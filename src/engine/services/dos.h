@@ -29,6 +29,7 @@ constexpr uint8_t kDosVersion = 0x30;
 constexpr uint8_t kDosKeep = 0x31;
 constexpr uint8_t kDosInDosAddress = 0x34;
 constexpr uint8_t kDosGetVector = 0x35;
+constexpr uint8_t kDosCreate = 0x3C;
 constexpr uint8_t kDosOpen = 0x3D;
 constexpr uint8_t kDosClose = 0x3E;
 constexpr uint8_t kDosRead = 0x3F;

@@ -18,6 +18,13 @@ DosResult file_open(Engine& e, uint16_t path, uint8_t access) {
     return dos(e, cpu);
 }
 
+DosResult file_create(Engine& e, uint16_t path, uint16_t attributes) {
+    pc::Cpu cpu = registers(e, kDosCreate);
+    cpu.cx = attributes;
+    cpu.dx = path;
+    return call(e, cpu);
+}
+
 DosResult file_close(Engine& e, uint16_t handle) {
     pc::Cpu cpu = registers(e, kDosClose);
     cpu.bx = handle;

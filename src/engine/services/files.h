@@ -24,6 +24,8 @@ constexpr uint8_t kSeekEnd = 2;
 // Opens the file named at `path` (an offset of a NUL-terminated text); value is the handle.
 DosResult file_open(Engine& e, uint16_t path, uint8_t access);
 DosResult file_close(Engine& e, uint16_t handle);
+// Creates (or truncates) the file named at `path` with `attributes`; value is the handle.
+DosResult file_create(Engine& e, uint16_t path, uint16_t attributes);
 // Moves to `offset` from the start or the end; position() is the new position.
 DosResult file_seek(Engine& e, uint16_t handle, uint8_t mode, uint32_t offset);
 // Reads up to `count` bytes into `buffer` (an offset); value is the count read.

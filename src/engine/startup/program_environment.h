@@ -13,4 +13,9 @@ inline constexpr const char* kLookupAllValue = "ALL";
 // searched for at start-up and the viewer opens at the results page.
 inline constexpr const char* kSearchVariable = "ORVEX_SEARCH";
 
+// Where the user left off (startup/resume.h): ORVEX_STATE names the directory the place is kept in
+// (the host's state directory, in DOS form), and ORVEX_RESUME=1 (the host's --resume) opens it.
+inline constexpr const char* kStateVariable = "ORVEX_STATE";
+inline constexpr const char* kResumeVariable = "ORVEX_RESUME";
+
 }  // namespace orvex

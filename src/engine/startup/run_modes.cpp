@@ -12,6 +12,7 @@
 #include "engine/screens/viewer_screens.h"
 #include "engine/services/arena.h"
 #include "engine/services/dos.h"
+#include "engine/startup/resume.h"
 #include "engine/startup/startup_engine.h"
 #include "engine/startup/startup.h"
 #include "engine/video/adapter.h"
@@ -101,6 +102,8 @@ void ordinary_run(Engine& e) {
     viewer::history_pop(e);
     video::hide_cursor(e);
     video::set_border(e, e.g.database.colours.border_attr);
+    // Asked to go on where the last run left off: that page, without the title screen.
+    if (const int16_t resumed = resume_place(e)) viewer_run(e, resumed);
     if (!e.g.startup.options.quiet) screens::title_screen(e, screens::kTitleWaiting);
     viewer_run(e, viewer::kMainMenuTopic);
 }
@@ -109,6 +112,7 @@ void viewer_run(Engine& e, int16_t start) {
     const StartOptions& o = e.g.startup.options;
     screens::ViewerScreens viewer_screens(e);
     const int16_t r = viewer::view_loop(e, start, viewer_screens);
+    if (r != viewer::kViewLoadFailed) save_place(e);
     mouse::mouse_reset_if_present(e);
 
     if (r == viewer::kCommandLeave) {

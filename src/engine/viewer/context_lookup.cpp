@@ -26,17 +26,16 @@ bool name_at(const char* text, size_t at, const char* name) {
     return next == 0 || next == ' ' || next == ',' || next == '=' || next == '[' || next == '<';
 }
 
-// Whether the line's list of names (from `at`, up to a gap of two blanks or the end) holds `name`.
+// Whether the line's list of names from `at` holds `name`: the first word, and each one after a
+// comma ("-x, --extract, --get"); the first word not followed by a comma ends the list.
 bool list_holds(const char* text, size_t at, const char* name) {
-    for (size_t i = at; text[i];) {
+    for (size_t i = at;;) {
         if (name_at(text, i, name)) return true;
-        if (text[i] == ' ' && text[i + 1] == ' ') return false;  // the description begins
-        // On to the next name of the list: after ", " or " " that follows a name.
         while (text[i] && text[i] != ',' && text[i] != ' ') ++i;
-        while (text[i] == ',' || (text[i] == ' ' && text[i + 1] != ' ')) ++i;
-        if (text[i] == ' ') return false;
+        if (text[i] != ',') return false;
+        ++i;
+        while (text[i] == ' ') ++i;
     }
-    return false;
 }
 
 // Copies `from` into lookup_word and looks it up in the manuals; only an entry that is the whole

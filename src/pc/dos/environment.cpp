@@ -62,11 +62,12 @@ uint16_t build_master_environment(Dos& dos) {
     // the drives they need before the host's program directories do. Only HELPPATH's directories
     // that lie on no drive get one: PATH is the host's own, and what it names off the drives stays off.
     std::map<std::string, std::optional<std::string>> search_paths;
-    for (const char* wanted : {"HELPPATH", "PATH"})
+    // ORVEX_STATE, the directory the viewer keeps the user's place in, gets a drive like HELPPATH's.
+    for (const char* wanted : {"HELPPATH", "PATH", "ORVEX_STATE"})
         for (const auto& [raw_name, raw_value] : host)
             if (upper_name(raw_name) == wanted) {
                 if (!raw_value.empty() && raw_value[0] == '/')
-                    search_paths[wanted] = dos_search_path(dos.drives, raw_value, wanted == std::string("HELPPATH"));
+                    search_paths[wanted] = dos_search_path(dos.drives, raw_value, wanted != std::string("PATH"));
                 break;
             }
 
@@ -79,7 +80,7 @@ uint16_t build_master_environment(Dos& dos) {
         if (name.empty() || name.find('=') != std::string::npos || names.count(name)) continue;
         std::optional<std::string> value;
         bool host_form = !raw_value.empty() && raw_value[0] == '/';
-        if ((name == "PATH" || name == "HELPPATH") && host_form)
+        if ((name == "PATH" || name == "HELPPATH" || name == "ORVEX_STATE") && host_form)
             value = search_paths[name];
         else if (name == "COMSPEC" && host_form)
             value = file_path(dos.drives, raw_value);
