@@ -165,6 +165,7 @@ private:
     Request reported_request_;
     InputStart input_start_;      // where the command line being typed began
     bool line_begun_ = false;     // a key of the current command line has gone to the child
+    bool prompt_shown_ = false;   // the child wrote something since the last command line ended
     std::optional<pc::FarAddress> prev_multiplex_;
 };
 
@@ -537,19 +538,21 @@ void PtyShell::unhook_keyboard() {
     m_.remove_routine({data_, kKeyboardRoutine});
 }
 
-// The first key of a command line marks where the shell's input begins, when the shell was waiting
-// for it (a key typed ahead of the prompt is echoed after it, so its cell says nothing); Enter,
+// The first key of a command line marks where the shell's input begins, when the shell printed
+// something since the last line ended and now waits for input (a key typed ahead of the prompt is
+// echoed after it, so its cell says nothing); Enter,
 // Ctrl-C, Ctrl-D and Ctrl-L end the line (the shell prints a prompt again, or redraws it elsewhere).
 void PtyShell::note_input_start(uint8_t ascii) {
     constexpr uint8_t kEnter = 0x0D, kCtrlC = 0x03, kCtrlD = 0x04, kCtrlL = 0x0C;
     if (ascii == kEnter || ascii == kCtrlC || ascii == kCtrlD || ascii == kCtrlL) {
         input_start_ = {};
         line_begun_ = false;
+        prompt_shown_ = false;
         return;
     }
     if (line_begun_) return;
     line_begun_ = true;
-    if (child_->quiet()) input_start_ = {screen_->cursor_row(), screen_->cursor_column()};
+    if (prompt_shown_ && child_->quiet()) input_start_ = {screen_->cursor_row(), screen_->cursor_column()};
 }
 
 void PtyShell::read_keys() {
@@ -641,6 +644,7 @@ int PtyShell::run() {
             bool closed = false;
             std::string out = child->read_output(kReadChunk, closed);
             if (!out.empty()) {
+                prompt_shown_ = true;
                 feed(out);
                 busy = out.size() >= kReadChunk;
             }

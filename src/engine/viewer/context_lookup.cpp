@@ -9,6 +9,7 @@
 #include "engine/database/page_record.h"
 #include "engine/viewer/viewer_engine.h"
 #include "engine/viewer/command_words.h"
+#include "engine/viewer/line_mark.h"
 #include "engine/viewer/lookup_manuals.h"
 
 namespace orvex::viewer {
@@ -44,29 +45,22 @@ int16_t lookup_name(Engine& e, const char* from, bool whole) {
     char* word = e.lookup_word;
     std::strncpy(word, from, database::kMaxLookupWord);
     word[database::kMaxLookupWord] = 0;
-    const size_t length = std::strlen(word);
+    char asked[database::kMaxLookupWord + 1];
+    std::memcpy(asked, word, sizeof asked);
     const uint16_t depth = e.g.viewer.history_depth;
     const int16_t t = lookup_in_manuals(e, word);
     if (t <= 0 || !whole) return t;
-    // The entry found is the history's top (the index page, the loaded page); a link's W field is
-    // one less than the characters of its text.
-    const HistoryEntry& h = e.g.viewer.history[e.g.viewer.history_depth - 1];
-    const uint16_t link = uint16_t(e.g.viewer.page.page_buffer + h.cursor);
-    if (database::link_width(e, link) + 1u == length) return t;
+    // The manual the word was found in is the open one: its index says whether the entry was whole.
+    const database::IndexEntry found = database::find_index_entry(e, asked);
+    if (found.exact && found.target == t) return t;
     e.g.viewer.history_depth = depth;
     return 0;
 }
 
-// Opens `topic` with `line` at the top of the window, as a page the user comes back to.
+// Opens `topic` with `line` in view and marked, as a page the user comes back to.
 int16_t show_at_line(Engine& e, int16_t topic, int line) {
-    if (line < 0) return topic;
-    ViewerGlobals& v = e.g.viewer;
-    if (v.history_depth >= kHistorySize) return topic;
-    HistoryEntry& h = v.history[v.history_depth];
-    h = HistoryEntry{};
-    h.topic = topic;
-    h.first_line = uint16_t(line);
-    v.restoring = 1;
+    if (line >= 0) mark_line(e, topic, uint16_t(line));
+    e.g.viewer.restoring = 0;
     return topic;
 }
 
