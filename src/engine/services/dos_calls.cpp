@@ -97,17 +97,12 @@ ResidentAnswer ask_resident_copy(Engine& e) {
 }
 
 bool read_shell_context(Engine& e, uint16_t block) {
-    pc::Cpu cpu;
-    cpu.set_ah(wire::kShellContextFunction);
-    cpu.set_al(wire::kShellContextPresence);
-    e.m.interrupt(kIntMultiplex, cpu);
+    pc::Cpu cpu = registers(e, wire::kShellContextFunction, wire::kShellContextPresence);
+    service(e, kIntMultiplex, cpu);
     if (cpu.ax != wire::kShellContextPresent) return false;
-    cpu = pc::Cpu{};
-    cpu.set_ah(wire::kShellContextFunction);
-    cpu.set_al(wire::kShellContextRead);
-    cpu.es = e.ds;
+    cpu = registers(e, wire::kShellContextFunction, wire::kShellContextRead);
     cpu.di = block;
-    e.m.interrupt(kIntMultiplex, cpu);
+    service(e, kIntMultiplex, cpu);
     return cpu.ax == wire::kShellContextFilled;
 }
 

@@ -22,7 +22,7 @@ DosResult file_create(Engine& e, uint16_t path, uint16_t attributes) {
     pc::Cpu cpu = registers(e, kDosCreate);
     cpu.cx = attributes;
     cpu.dx = path;
-    return call(e, cpu);
+    return dos(e, cpu);
 }
 
 DosResult file_close(Engine& e, uint16_t handle) {
