@@ -6,8 +6,8 @@
 // and the program in the foreground of the child's terminal. Any other program leaves the function
 // unanswered, and the engine then looks up the word under the cursor as it always did.
 //
-//   AX = ED00h        presence: AX = 00FFh when LINUX.COM answers.
-//   AX = ED01h        context: ES:DI points at kShellContextSize bytes that are filled with a
+//   AX = EC00h        presence: AX = 00FFh when LINUX.COM answers.
+//   AX = EC01h        context: ES:DI points at kShellContextSize bytes that are filled with a
 //                     ShellContextBlock; AX = 0000h when filled, anything else when not.
 //
 // Header only, and it includes nothing of the engine or the host: both sides include it.
@@ -18,7 +18,7 @@
 
 namespace wire {
 
-constexpr uint8_t kShellContextFunction = 0xED;
+constexpr uint8_t kShellContextFunction = 0xEC;
 constexpr uint8_t kShellContextPresence = 0x00, kShellContextRead = 0x01;
 constexpr uint16_t kShellContextPresent = 0x00FF, kShellContextFilled = 0x0000;
 
