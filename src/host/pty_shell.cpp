@@ -127,6 +127,8 @@ private:
     void print_error(const std::string& text);
     std::string command_tail();
     void take_memory_and_break();
+    pc::FarAddress get_vector(uint8_t n);
+    void set_vector(uint8_t n, pc::FarAddress routine);
     void feed(const std::string& out);
     void hook_keyboard();
     void unhook_keyboard();
@@ -192,6 +194,22 @@ std::string PtyShell::command_tail() {
     return tail;
 }
 
+// DOS 35h and 25h: the vector of interrupt n, and interrupt n to `routine`.
+pc::FarAddress PtyShell::get_vector(uint8_t n) {
+    pc::Cpu get = ah(kDosGetVector);
+    get.set_al(n);
+    get = call(kIntDos, get);
+    return {get.es, get.bx};
+}
+
+void PtyShell::set_vector(uint8_t n, pc::FarAddress routine) {
+    pc::Cpu set = ah(kDosSetVector);
+    set.set_al(n);
+    set.ds = routine.segment;
+    set.dx = routine.offset;
+    call(kIntDos, set);
+}
+
 void PtyShell::take_memory_and_break() {
     pc::Cpu resize = ah(kDosResize);
     resize.es = psp_;
@@ -200,20 +218,13 @@ void PtyShell::take_memory_and_break() {
     m_.add_routine({data_, kBreakRoutine}, "LINUX.COM int 23h", [](pc::Machine&, pc::Cpu&) {});
     m_.add_routine({data_, kReportRoutine}, "LINUX.COM request report",
                    [this](pc::Machine&, pc::Cpu& c) { answer_waiting(reported(c.ax)); });
-    pc::Cpu vector = ah(kDosSetVector);
-    vector.set_al(kCtrlBreakVector);
-    vector.ds = data_;
-    vector.dx = kBreakRoutine;
-    call(kIntDos, vector);
+    set_vector(kCtrlBreakVector, {data_, kBreakRoutine});
 }
 
 // The multiplex function that tells a pop-up's look-up what the user is doing; every other
 // function goes on down the chain untouched.
 void PtyShell::hook_context() {
-    pc::Cpu get = ah(kDosGetVector);
-    get.set_al(kIntMultiplex);
-    get = call(kIntDos, get);
-    prev_multiplex_ = pc::FarAddress{get.es, get.bx};
+    prev_multiplex_ = get_vector(kIntMultiplex);
     m_.add_routine({data_, kContextRoutine}, "LINUX.COM multiplex", [this](pc::Machine& m, pc::Cpu& cpu) {
         if (cpu.ah() == wire::kShellContextFunction) {
             answer_context(cpu);
@@ -221,26 +232,15 @@ void PtyShell::hook_context() {
         }
         m.far_call(*prev_multiplex_, cpu);
     });
-    pc::Cpu set = ah(kDosSetVector);
-    set.set_al(kIntMultiplex);
-    set.ds = data_;
-    set.dx = kContextRoutine;
-    call(kIntDos, set);
+    set_vector(kIntMultiplex, {data_, kContextRoutine});
 }
 
 // Gives interrupt 2Fh back when it is still this program's (a program started later that hooked it
 // after this one keeps its own).
 void PtyShell::unhook_context() {
     if (!prev_multiplex_) return;
-    pc::Cpu get = ah(kDosGetVector);
-    get.set_al(kIntMultiplex);
-    get = call(kIntDos, get);
-    if (get.es == data_ && get.bx == kContextRoutine) {
-        pc::Cpu set = ah(kDosSetVector);
-        set.set_al(kIntMultiplex);
-        set.ds = prev_multiplex_->segment;
-        set.dx = prev_multiplex_->offset;
-        call(kIntDos, set);
+    if (get_vector(kIntMultiplex) == pc::FarAddress{data_, kContextRoutine}) {
+        set_vector(kIntMultiplex, *prev_multiplex_);
         m_.remove_routine({data_, kContextRoutine});
     }
     prev_multiplex_.reset();
@@ -489,11 +489,8 @@ void PtyShell::draw() {
 // Hooks int 09h in front of what is there (the resident engine's trigger routine, the BIOS): after
 // each keystroke the hook notes the shift state beside every key the keystroke stored.
 void PtyShell::hook_keyboard() {
-    pc::Cpu get = ah(kDosGetVector);
-    get.set_al(kKeyboardVector);
-    get = call(kIntDos, get);
     shifts_ = std::make_shared<KeyShifts>();
-    shifts_->previous = {get.es, get.bx};
+    shifts_->previous = get_vector(kKeyboardVector);
     m_.add_routine({data_, kKeyboardRoutine}, "LINUX.COM int 09h", [shifts = shifts_](pc::Machine& m, pc::Cpu& cpu) {
         pc::BiosData& d = pc::BiosData::at(m.memory());
         // The scan code's own shift state is the one before it: a key's make code changes no shift
@@ -517,11 +514,7 @@ void PtyShell::hook_keyboard() {
             if (at >= d.kb_buffer_end || at < d.kb_buffer_start) at = d.kb_buffer_start;
         }
     });
-    pc::Cpu set = ah(kDosSetVector);
-    set.set_al(kKeyboardVector);
-    set.ds = data_;
-    set.dx = kKeyboardRoutine;
-    call(kIntDos, set);
+    set_vector(kKeyboardVector, {data_, kKeyboardRoutine});
 }
 
 // Puts int 09h back when the hook is still the first on it; when a later program has hooked it over
@@ -530,11 +523,7 @@ void PtyShell::unhook_keyboard() {
     if (!shifts_) return;
     shifts_->active = false;
     if (m_.vector(kKeyboardVector) != pc::FarAddress{data_, kKeyboardRoutine}) return;
-    pc::Cpu set = ah(kDosSetVector);
-    set.set_al(kKeyboardVector);
-    set.ds = shifts_->previous.segment;
-    set.dx = shifts_->previous.offset;
-    call(kIntDos, set);
+    set_vector(kKeyboardVector, shifts_->previous);
     m_.remove_routine({data_, kKeyboardRoutine});
 }
 
