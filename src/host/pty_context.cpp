@@ -7,6 +7,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "host/pty_child.h"
+#include "host/pty_screen.h"
+
 namespace host {
 
 namespace {
@@ -60,6 +63,17 @@ wire::ShellContextBlock shell_context(const std::function<uint8_t(int, int)>& gl
     std::memcpy(block.line, line.data(), line.size());
     block.line_length = uint8_t(line.size());
     block.cursor = uint8_t(cursor);
+    return block;
+}
+
+wire::ShellContextBlock shell_context(const PtyScreen& screen, const PtyChild& child, InputStart start) {
+    wire::ShellContextBlock block =
+        shell_context([&screen](int r, int c) { return screen.cell(r, c).ch; }, screen.rows(), kPtyColumns,
+                      screen.cursor_row(), screen.cursor_column(), start);
+    bool shell_in_front = false;
+    const std::string program = foreground_program(child.terminal_fd(), child.pid(), shell_in_front);
+    if (shell_in_front) block.flags |= wire::kShellInForeground;
+    std::memcpy(block.program, program.data(), std::min(program.size(), wire::kShellProgramSize - 1));
     return block;
 }
 

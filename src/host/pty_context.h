@@ -25,6 +25,13 @@ struct InputStart {
 wire::ShellContextBlock shell_context(const std::function<uint8_t(int, int)>& glyph, int rows, int columns,
                                       int cursor_row, int cursor_column, InputStart start);
 
+class PtyScreen;
+class PtyChild;
+
+// The whole block for LINUX.COM's screen and child: the line as above, the foreground program and
+// whether it is the shell.
+wire::ShellContextBlock shell_context(const PtyScreen& screen, const PtyChild& child, InputStart start);
+
 // The name of the foreground process group's leader of the terminal at `master` (its /proc comm),
 // "" when unknown; `shell_in_front` says whether that group is the shell's (`shell`).
 std::string foreground_program(int master, pid_t shell, bool& shell_in_front);

@@ -251,14 +251,7 @@ void PtyShell::answer_context(pc::Cpu& cpu) {
     case wire::kShellContextPresence: cpu.ax = wire::kShellContextPresent; return;
     case wire::kShellContextRead: {
         if (!screen_ || !child_) break;
-        const PtyScreen& screen = *screen_;
-        wire::ShellContextBlock block =
-            shell_context([&screen](int r, int c) { return screen.cell(r, c).ch; }, screen.rows(), kPtyColumns,
-                          screen.cursor_row(), screen.cursor_column(), input_start_);
-        bool shell_in_front = false;
-        const std::string program = foreground_program(child_->terminal_fd(), child_->pid(), shell_in_front);
-        if (shell_in_front) block.flags |= wire::kShellInForeground;
-        std::memcpy(block.program, program.data(), std::min(program.size(), wire::kShellProgramSize - 1));
+        const wire::ShellContextBlock block = shell_context(*screen_, *child_, input_start_);
         m_.memory().copy_in(pc::linear(cpu.es, cpu.di), &block, uint32_t(sizeof block));
         cpu.ax = wire::kShellContextFilled;
         return;
