@@ -69,7 +69,9 @@ TEST(ShellInputE2E, TheChildReadsWhatItReadsInAPlainPane) {
             plain.tmux(command);
             shell.tmux(command);
         }
-        for (auto [t, at] : {std::pair{&plain, &plain_at}, std::pair{&shell, &shell_at}}) {
+        for (auto pane : {std::pair{&plain, &plain_at}, std::pair{&shell, &shell_at}}) {
+            auto* const t = pane.first;
+            size_t* const at = pane.second;
             const size_t want = *at + c.expected.size();
             ASSERT_TRUE(t->wait_for_condition([&] { return recorded(*t).size() >= want; }))
                 << (t == &plain ? "plain pane: " : "orvex /X: ") << recorded(*t).substr(*at);

@@ -32,4 +32,11 @@ uint16_t text_fit(char* text, uint16_t width) {
     return 0;
 }
 
+size_t text_copy(char* to, const char* from, size_t max) {
+    size_t n = 0;
+    for (; n < max && from[n]; ++n) to[n] = from[n];
+    to[n] = 0;
+    return n;
+}
+
 }  // namespace orvex::services

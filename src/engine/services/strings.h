@@ -1,9 +1,14 @@
 // The two string helpers: ASCII upper-casing in place and fitting a text to a width in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orvex::services {
+
+// Copies at most `max` characters of `from` (NUL-terminated) to `to` and ends it with a NUL: `to` holds
+// max + 1 bytes. Returns the characters copied.
+size_t text_copy(char* to, const char* from, size_t max);
 
 // Raises 'a'-'z' to 'A'-'Z'; every other byte, code-page letters included, stays.
 void text_upper(char* text);

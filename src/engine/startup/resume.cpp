@@ -47,7 +47,7 @@ uint16_t state_path(Engine& e) {
     char* path = reinterpret_cast<char*>(e.at(buffer));
     size_t n = std::strlen(path);
     while (n > 0 && (path[n - 1] == '\\' || path[n - 1] == '/')) path[--n] = 0;
-    std::strcat(path, kStateFile);
+    services::text_copy(path + n, kStateFile, kPathMax - n);
     return buffer;
 }
 
@@ -81,7 +81,7 @@ void save_place(Engine& e) {
         record.history_depth = v.history_depth;
         record.manual_size = d.db.file_size;
         const database::ManualEntry& m = d.manual_list[d.db.current_manual];
-        std::strncpy(record.manual_path, reinterpret_cast<const char*>(e.at(m.path)), kManualPathSize - 1);
+        services::text_copy(record.manual_path, reinterpret_cast<const char*>(e.at(m.path)), kManualPathSize - 1);
         std::memcpy(record.history, v.history, sizeof record.history);
         std::memcpy(e.at(block), &record, sizeof record);
         const services::DosResult file = services::file_create(e, path, 0);
@@ -122,8 +122,7 @@ int16_t resume_place(Engine& e) {
     database::DatabaseGlobals& d = e.g.database;
     for (uint16_t i = 0; i < d.manual_count; ++i) {
         char listed[kManualPathSize];
-        std::strncpy(listed, reinterpret_cast<const char*>(e.at(d.manual_list[i].path)), kManualPathSize - 1);
-        listed[kManualPathSize - 1] = 0;
+        services::text_copy(listed, reinterpret_cast<const char*>(e.at(d.manual_list[i].path)), kManualPathSize - 1);
         services::text_upper(listed);
         if (std::strcmp(listed, record.manual_path) != 0) continue;
         const uint16_t active = d.db.current_manual;

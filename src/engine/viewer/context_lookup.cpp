@@ -8,6 +8,7 @@
 #include "engine/database/lookup.h"
 #include "engine/database/page_record.h"
 #include "engine/viewer/viewer_engine.h"
+#include "engine/services/strings.h"
 #include "engine/viewer/command_words.h"
 #include "engine/viewer/line_mark.h"
 #include "engine/viewer/lookup_manuals.h"
@@ -43,8 +44,7 @@ bool list_holds(const char* text, size_t at, const char* name) {
 // name counts when `whole` is set (a prefix of a longer name is not the page asked for).
 int16_t lookup_name(Engine& e, const char* from, bool whole) {
     char* word = e.lookup_word;
-    std::strncpy(word, from, database::kMaxLookupWord);
-    word[database::kMaxLookupWord] = 0;
+    services::text_copy(word, from, database::kMaxLookupWord);
     char asked[database::kMaxLookupWord + 1];
     std::memcpy(asked, word, sizeof asked);
     const uint16_t depth = e.g.viewer.history_depth;
@@ -76,11 +76,10 @@ int16_t page_at_entry(Engine& e, const char* name, bool whole, const char* entry
 
 // cmd-sub, the subcommand's own page.
 void sub_page_name(char* out, const CommandWords& w) {
-    std::strncpy(out, w.command, kCommandWordSize);
-    const size_t n = std::strlen(out);
+    const size_t n = services::text_copy(out, w.command, database::kMaxLookupWord);
+    if (n >= database::kMaxLookupWord) return;
     out[n] = '-';
-    std::strncpy(out + n + 1, w.subcommand, kCommandWordSize);
-    out[database::kMaxLookupWord] = 0;
+    services::text_copy(out + n + 1, w.subcommand, database::kMaxLookupWord - n - 1);
 }
 
 int16_t lookup_command_line(Engine& e, const wire::ShellContextBlock& c) {
