@@ -237,18 +237,25 @@ uint16_t open_manual(Engine& e, uint16_t i) {
     return 1;
 }
 
+namespace {
+
+constexpr size_t kNameBuffer = 80;
+
+// `from`, at most size - 1 characters of it, upper-cased into `to` (size bytes): names compared case aside.
+void upper_copy(char* to, const char* from, size_t size) {
+    services::text_copy(to, from, size - 1);
+    services::text_upper(to);
+}
+
+}  // namespace
+
 int find_manual(Engine& e, const char* name) {
-    constexpr size_t kNameBuffer = 80;
     char wanted[kNameBuffer];
-    std::strncpy(wanted, name, kNameBuffer - 1);
-    wanted[kNameBuffer - 1] = 0;
-    services::text_upper(wanted);
+    upper_copy(wanted, name, sizeof wanted);
     const database::DatabaseGlobals& d = e.g.database;
     for (uint16_t i = 0; i < d.manual_count; ++i) {
         char candidate[database::kManualNameSize];
-        std::strncpy(candidate, e.text(d.manual_list[i].name), sizeof candidate - 1);
-        candidate[sizeof candidate - 1] = 0;
-        services::text_upper(candidate);
+        upper_copy(candidate, e.text(d.manual_list[i].name), sizeof candidate);
         if (std::strcmp(wanted, candidate) == 0) return i;
     }
     return -1;
@@ -267,17 +274,12 @@ const char* file_part(const char* path) {
 }  // namespace
 
 int find_manual_file(Engine& e, const char* name) {
-    constexpr size_t kNameBuffer = 80;
     char wanted[kNameBuffer];
-    std::strncpy(wanted, name, kNameBuffer - 1);
-    wanted[kNameBuffer - 1] = 0;
-    services::text_upper(wanted);
+    upper_copy(wanted, name, sizeof wanted);
     const database::DatabaseGlobals& d = e.g.database;
     for (uint16_t i = 0; i < d.manual_count; ++i) {
         char file[kNameBuffer];
-        std::strncpy(file, file_part(e.text(d.manual_list[i].path)), kNameBuffer - 1);
-        file[kNameBuffer - 1] = 0;
-        services::text_upper(file);
+        upper_copy(file, file_part(e.text(d.manual_list[i].path)), sizeof file);
         if (std::strcmp(wanted, file) == 0) return i;
         if (char* dot = std::strrchr(file, '.')) {
             *dot = 0;
