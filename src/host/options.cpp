@@ -485,7 +485,6 @@ Looking up:
                               manuals in list order and opens the first that has the word (sets
                               ORVEX_LOOKUP=ALL in the PC's environment)
 
-<<<<<<< HEAD
 Searching (docs/search.md):
   --search WORDS...           open the viewer at the pages that hold every word, best first (the
                               words are the arguments up to the next host option)
@@ -493,12 +492,11 @@ Searching (docs/search.md):
                               print the pages whose names or descriptions match any WORD (an
                               extended regular expression, case aside), as man -k does; no PC is
                               started; exit 0, or 1 when nothing matches
-=======
+
 Where you left off:
   --resume                    open the page the last run left, with its manual, history, scroll
                               position and cursor (kept in $XDG_STATE_HOME/orvex; headless runs
                               keep and read it only with this option)
->>>>>>> e8d3b11 (--resume: the active manual and the history kept in $XDG_STATE_HOME/orvex and opened again; option entries found by their list of names only)
 
 Requests to a running orvex (from a program in its Linux shell, or any of the user's):
   --request topic NAME        pop up at the topic NAME
