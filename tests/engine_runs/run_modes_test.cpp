@@ -137,10 +137,20 @@ TEST(RunEnd, APageThatFailsToLoadEndsTheRunWithExitCodeOne) {
     EXPECT_EQ(r.state_value("exit_code"), "1");
     for (int row = 0; row < 25; ++row) EXPECT_EQ(r.row(row), std::string(80, ' ')) << row;
     EXPECT_EQ(r.run("/Q", "Enter x"), 1);
-    EXPECT_EQ(r.run("", "Enter Enter"), 3);  // the message waits for its key
-    bool shown = false;
-    for (const std::string& line : r.screen) shown |= line.find("Orvex Engine: Data file format or other file error.") == 0;
-    EXPECT_TRUE(shown);
+    // The message waits for its key in a box over the page, in the cursor colour; the frame and the
+    // page around the box stay as they were (the message once landed on the frame's title row).
+    EXPECT_EQ(r.run("", "Enter"), 3);
+    const std::vector<std::string> page = r.screen;
+    const std::vector<std::string> page_attrs = r.attrs;
+    EXPECT_EQ(r.run("", "Enter Enter"), 3);
+    EXPECT_EQ(r.cells(10, 12, 8), "┌─ Error");
+    EXPECT_EQ(r.cells(11, 12, 55), "│ Orvex Engine: Data file format or other file error. │");
+    EXPECT_EQ(r.cells(13, 12, 55), "│            Press any key to continue...             │");
+    EXPECT_EQ(r.attrs.at(11).substr(2 * 14, 2), "70") << "the cursor colour";
+    for (int row : {0, 1, 2, 8, 16, 24}) {
+        EXPECT_EQ(r.row(row), page.at(size_t(row))) << row;
+        EXPECT_EQ(r.attrs.at(size_t(row)), page_attrs.at(size_t(row))) << row;
+    }
 }
 
 TEST_F(RunModes, BothMouseButtonsGiveTheFunctionMenuKey) {

@@ -121,6 +121,10 @@ struct DatabaseGlobals {
     DiscoveryArea discovery;
     uint8_t format_reported = 0;  // the last open_database printed the format message
     uint8_t lookup_all = 0;       // a look-up tries the other manuals too (viewer/lookup_manuals.h)
+    // The code offset of the routine that shows the format message of a page that cannot be parsed
+    // as a box over the screen and waits for a key (the screens' format_error_box); 0 before the
+    // start-up installs it, when the message is printed through DOS instead.
+    uint16_t format_box_routine = 0;
     char format_message[56] = "\r\nOrvex Engine: Data file format or other file error.\r\n";
 };
 

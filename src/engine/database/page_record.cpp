@@ -8,6 +8,7 @@
 #include "engine/database/database_engine.h"
 #include "engine/services/keyboard.h"
 #include "engine/services/strings.h"
+#include "pc/machine.h"
 
 namespace orvex::database {
 
@@ -16,7 +17,15 @@ namespace {
 // The third byte of a link record: the line's two high bits above the width.
 using wire::ox::kLinkLineHighShift, wire::ox::kLinkWidthMask, wire::ox::kNarrowCommandBase;
 
+// The viewer, the title screen or a pop-up is on the screen by now: the message is shown as a box
+// over it, so that it neither lands on the frame wherever DOS's cursor stands nor scrolls the screen.
 uint16_t report_format_error(Engine& e) {
+    if (const uint16_t routine = e.g.database.format_box_routine) {
+        pc::Cpu cpu;
+        cpu.ds = cpu.es = e.ds;
+        e.m.far_call(pc::FarAddress{e.cs, routine}, cpu);
+        return 0;
+    }
     services::dos_print(e, e.offset_of(e.g.database.format_message));
     services::read_key(e);
     return 0;

@@ -55,21 +55,30 @@ services::Vector get_vector(Engine& e, uint8_t n) {
 // Interrupt n to cs:offset.
 void set_vector(Engine& e, uint8_t n, uint16_t offset) { services::set_vector(e, n, {e.cs, offset}); }
 
-uint16_t row_offset(uint16_t row) { return uint16_t(row * video::kRowBytes + kBoxColumn * 2); }
+// Where a box stands on the screen, for copying the cells beneath it aside and back.
+struct BoxArea {
+    uint16_t first_row, column, cells, lines;
+    uint16_t save_bytes() const { return uint16_t(cells * lines * 2); }
+};
+constexpr BoxArea kDeviceErrorArea{kBoxFirstRow, kBoxColumn, kBoxCells, kDeviceErrorLines};
+constexpr uint16_t kFormatBoxRow = 9, kFormatBoxColumn = 10, kFormatBoxPad = 2;
+constexpr BoxArea kFormatErrorArea{kFormatBoxRow, kFormatBoxColumn, kFormatErrorWidth + 2 * kFormatBoxPad,
+                                   kFormatErrorLines};
+constexpr uint16_t kFormatMessageLine = 2, kFormatMessageIndent = 2;  // the frame and one blank
 
 enum class CopyDirection { from_video, to_video };
 
 // Copies the rows under the box between video memory and the save block at `save`. The pointer is
 // hidden meanwhile, so that its image is neither saved nor left behind.
-void copy_box_cells(Engine& e, uint16_t save, CopyDirection direction) {
+void copy_box_cells(Engine& e, const BoxArea& box, uint16_t save, CopyDirection direction) {
     mouse::hide_pointer(e);
-    for (uint16_t k = 0; k < kDeviceErrorLines; ++k) {
-        const uint16_t screen = row_offset(uint16_t(kBoxFirstRow + k));
-        const uint16_t saved = uint16_t(save + k * kBoxCells * 2);
+    for (uint16_t k = 0; k < box.lines; ++k) {
+        const uint16_t screen = uint16_t((box.first_row + k) * video::kRowBytes + box.column * 2);
+        const uint16_t saved = uint16_t(save + k * box.cells * 2);
         if (direction == CopyDirection::from_video)
-            video::copy_from_video(e, screen, saved, kBoxCells * 2);
+            video::copy_from_video(e, screen, saved, uint16_t(box.cells * 2));
         else
-            video::copy_to_video(e, screen, saved, kBoxCells * 2);
+            video::copy_to_video(e, screen, saved, uint16_t(box.cells * 2));
     }
     mouse::show_pointer(e);
 }
@@ -80,6 +89,12 @@ uint16_t device_error_box_routine(Engine& e) {
     register_routine(e, kDeviceErrorBoxOffset, "Orvex device error box",
                      [](Engine& engine, pc::Cpu& cpu) { cpu.ax = device_error_box(engine); });
     return kDeviceErrorBoxOffset;
+}
+
+uint16_t format_error_box_routine(Engine& e) {
+    register_routine(e, kFormatErrorBoxOffset, "Orvex format error box",
+                     [](Engine& engine, pc::Cpu&) { format_error_box(engine); });
+    return kFormatErrorBoxOffset;
 }
 
 uint16_t break_exit_routine(Engine& e) {
@@ -125,7 +140,7 @@ uint16_t device_error_box(Engine& e) {
     }
     video::ensure_video(e);
 
-    copy_box_cells(e, save, CopyDirection::from_video);
+    copy_box_cells(e, kDeviceErrorArea, save, CopyDirection::from_video);
     for (uint16_t k = 0; k < kDeviceErrorLines; ++k)
         viewer::draw_line(e, device_error_picture[k], uint16_t(kBoxFirstRow + k), kBoxColumn, kBoxAttr, kBoxPad);
     video::set_attr_run(e, kLettersRow, kRetryLetterColumn, 1, kBlinkingLetterAttr);
@@ -142,9 +157,40 @@ uint16_t device_error_box(Engine& e) {
         services::beep(e);
     }
 
-    copy_box_cells(e, save, CopyDirection::to_video);
+    copy_box_cells(e, kDeviceErrorArea, save, CopyDirection::to_video);
     services::mem_release(e, save);
     return answer == kRetryKey ? 1 : 0;
+}
+
+void format_error_box(Engine& e) {
+    const database::ColourSet& c = e.g.database.colours;
+    video::ensure_video(e);
+    const uint16_t save = services::mem_alloc(e, kFormatErrorArea.save_bytes());
+    if (save) copy_box_cells(e, kFormatErrorArea, save, CopyDirection::from_video);
+    mouse::hide_pointer(e);
+    for (uint16_t k = 0; k < kFormatErrorLines; ++k)
+        viewer::draw_line(e, format_error_picture[k], uint16_t(kFormatBoxRow + k), kFormatBoxColumn, c.cursor_attr,
+                          kFormatBoxPad);
+    // The message as the loader prints it, without its line breaks.
+    char text[sizeof e.g.database.format_message];
+    size_t n = 0;
+    for (const char ch : e.g.database.format_message)
+        if (ch != '\r' && ch != '\n' && ch != 0 && n + 1 < sizeof text) text[n++] = ch;
+    text[n] = 0;
+    video::put_string(e, text, uint16_t(kFormatBoxRow + kFormatMessageLine),
+                      uint16_t(kFormatBoxColumn + kFormatBoxPad + kFormatMessageIndent), c.cursor_attr);
+    mouse::show_pointer(e);
+
+    services::read_key(e);
+
+    if (save) {
+        copy_box_cells(e, kFormatErrorArea, save, CopyDirection::to_video);
+        services::mem_release(e, save);
+    } else {
+        for (uint16_t k = 0; k < kFormatErrorLines; ++k)
+            viewer::draw_line(e, format_error_picture[0], uint16_t(kFormatBoxRow + k), kFormatBoxColumn, c.text_attr,
+                              kFormatBoxPad);
+    }
 }
 
 void break_exit(Engine& e) {

@@ -22,6 +22,7 @@ namespace orvex::screens {
 constexpr uint16_t kCriticalStubOffset = 0x0F10;
 constexpr uint16_t kDeviceErrorBoxOffset = 0x0F20;
 constexpr uint16_t kBreakExitOffset = 0x0F30;
+constexpr uint16_t kFormatErrorBoxOffset = 0x0FD0;
 
 using pc::kIntBreak;
 using pc::kIntCritical;
@@ -37,6 +38,9 @@ constexpr uint16_t kBoxSaveBytes = 8 * kBoxCells * 2;
 // for set_critical_routine and set_break_handler.
 uint16_t device_error_box_routine(Engine& e);
 uint16_t break_exit_routine(Engine& e);
+// Registers format_error_box as a routine and returns its code offset, for the database's
+// format_box_routine.
+uint16_t format_error_box_routine(Engine& e);
 
 // Points int 23h (DOS 25h) at the routine at code offset `routine`; the vector found (DOS 35h) goes
 // into prev_break.
@@ -55,6 +59,11 @@ uint8_t critical_error_stub(Engine& e, uint16_t ax, uint16_t di);
 // the eight rows back exactly. Returns 1 for Retry, 0 for Cancel or when the 640-byte save buffer
 // cannot be had (two beeps, no box). Uses the BIOS and video memory only, never DOS.
 uint16_t device_error_box(Engine& e);
+
+// The format message of a page that cannot be parsed, as a box of the dialogs' kind: rows 9-15,
+// columns 10-68, in the cursor colour, over whatever is on the screen; waits for a key and puts the
+// cells beneath back (without memory for them, the box is blanked in the text colour instead).
+void format_error_box(Engine& e);
 
 // Ctrl-Break in an ordinary run: resets the mouse, puts back the start-up cursor shape, clears the
 // screen in the start-up screen's border colour with the cursor at the top left, and ends the program

@@ -48,6 +48,16 @@ const PictureLine device_error_picture[kDeviceErrorLines] = {
     L("\x01\x24 "),
 };
 
+const PictureLine format_error_picture[kFormatErrorLines] = {
+    L("\x01\x37 "),
+    L("\xDA\xC4" " Error " "\x01\x2D\xC4" "\xBF"),
+    L("\xB3\x01\x35 " "\xB3"),
+    L("\xB3\x01\x35 " "\xB3"),
+    L("\xB3\x01\x0B " " Press any key to continue... " "\x01\x0C " "\xB3"),
+    L("\xC0\x01\x35\xC4\xD9"),
+    L("\x01\x37 "),
+};
+
 const PictureLine resident_active_notice[kNoticeLines] = {
     L("\r\xC9\x01\x2E\xCD\xBB\r\n"),
     L("\xBA" " The RAM-resident Orvex Engine is now active. " "\xBA\r\n"),

@@ -20,11 +20,13 @@ constexpr int kOptionMenuLines = 5, kOptionMenuWidth = 30;  // 0 top, 1 title, 2
 constexpr int kFileErrorLines = 8, kFileErrorWidth = 50;
 constexpr int kLookupFailedLines = 7, kLookupFailedWidth = 32;  // line 3 takes the word; line 0 erases
 constexpr int kDeviceErrorLines = 8, kDeviceErrorWidth = 36;
+constexpr int kFormatErrorLines = 7, kFormatErrorWidth = 55;  // line 2 takes the message; line 0 is blank
 
 extern const PictureLine option_menu_picture[kOptionMenuLines];
 extern const PictureLine file_error_picture[kFileErrorLines];
 extern const PictureLine lookup_failed_picture[kLookupFailedLines];
 extern const PictureLine device_error_picture[kDeviceErrorLines];
+extern const PictureLine format_error_picture[kFormatErrorLines];
 
 // The framed notices printed through DOS when the resident engine becomes active and when it is
 // removed: three lines each, each ended by CR LF, the first begun by a CR. Expand them with

@@ -87,6 +87,8 @@ void engine_main(Engine& e, int argc, const uint16_t* argv, const ResidentRuns& 
     // 2. From here on disk and printer errors show the Retry/Cancel box and Ctrl-Break ends the run.
     screens::set_critical_routine(e, screens::device_error_box_routine(e));
     screens::set_break_handler(e, screens::break_exit_routine(e));
+    // A page that cannot be parsed is told in a box over the screen from here on.
+    e.g.database.format_box_routine = screens::format_error_box_routine(e);
 
     // 3. The manuals.
     if (database::find_databases(e) == 0) fatal_exit(e, StartupText::no_databases);
