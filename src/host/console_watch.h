@@ -1,10 +1,12 @@
 // A host port that passes everything on to the front end's own port and watches what DOS writes to
 // the console for one text, so that the host can add a Linux-side hint after the run to a message
-// the program printed in DOS terms; and whether a program looked for the printer of a PC that has
-// none, for the same reason.
+// the program printed in DOS terms; for the engine's format message, and which manual files DOS had
+// open when it came; and whether a program looked for the printer of a PC that has none, for the
+// same reason.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -12,7 +14,8 @@ namespace host {
 
 class ConsoleWatch : public pc::HostPort {
 public:
-    explicit ConsoleWatch(std::string text) : text_(std::move(text)) {}
+    ConsoleWatch(std::string text, std::string format_text)
+        : text_(std::move(text)), format_text_(std::move(format_text)) {}
 
     // Puts the watch between `m` and the port it has now (the front end's); call after set_host.
     void attach(pc::Machine& m) {
@@ -21,6 +24,9 @@ public:
     }
     // The text has been written to the console, in one piece.
     bool seen() const { return seen_; }
+    // The host paths of the manuals (.OX files, in the order of DOS's file table) that were open whenever
+    // the format text was written, each once.
+    const std::vector<std::string>& open_at_format_text() const { return format_files_; }
 
     void input_point(pc::Machine& m, pc::InputPoint kind) override { inner_->input_point(m, kind); }
     uint64_t wait_until(pc::Machine& m, uint64_t deadline) override { return inner_->wait_until(m, deadline); }
@@ -38,7 +44,9 @@ public:
 
 private:
     std::string text_;
-    std::string recent_;  // the latest console characters, at most as many as text_ has
+    std::string format_text_;
+    std::string recent_;  // the latest console characters, at most as many as the longer text has
+    std::vector<std::string> format_files_;
     bool seen_ = false;
     bool printer_missed_ = false;
     pc::HostPort* inner_ = nullptr;

@@ -8,6 +8,7 @@
 #include "host/boot.h"
 #include "host/console_watch.h"
 #include "host/headless.h"
+#include "host/manual_check.h"
 #include "host/manual_places.h"
 #include "host/options.h"
 #include "host/state_place.h"
@@ -51,10 +52,10 @@ int main(int argc, char** argv) {
     for (const std::string& w : warnings) std::cerr << w << "\n";
     host::give_state_directory(options, env.variables);
 
-    host::ConsoleWatch no_manuals(host::kNoManualsMessage);
+    host::ConsoleWatch watch(host::kNoManualsMessage, host::kFormatMessage);
     auto setup = [&](pc::Machine& m) {
         host::register_programs(m);
-        no_manuals.attach(m);
+        watch.attach(m);
     };
     int status = 0;
     try {
@@ -64,9 +65,15 @@ int main(int argc, char** argv) {
         std::cerr << "orvex: " << e.what() << "\n";
         return host::kExitMachineFault;
     }
-    if (no_manuals.seen()) std::cerr << host::no_manuals_hint(env.cwd, helppath, places) << "\n";
+    // The engine names no file when it refuses a manual; the files and the reasons are said here.
+    if (watch.seen()) {
+        for (const std::string& line : host::passed_over_lines(host::manual_files(env.cwd, helppath)))
+            std::cerr << line << "\n";
+        std::cerr << host::no_manuals_hint(env.cwd, helppath, places) << "\n";
+    }
+    for (const std::string& path : watch.open_at_format_text()) std::cerr << host::damaged_line(path) << "\n";
     // The engine says "Error with disk or printer" in DOS terms; what the PC lacked is said here.
-    if (no_manuals.printer_missed())
+    if (watch.printer_missed())
         std::cerr << "orvex: the PC has no printer: run with --printer FILE to print into FILE\n";
     return status;
 }

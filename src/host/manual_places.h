@@ -24,6 +24,8 @@ constexpr const char* kLibrarySubdirectory = "orvex/library";
 
 // The first line of what ORVEX.EXE prints when it finds no manual at all.
 constexpr const char* kNoManualsMessage = "Can't find any hypertext database files.";
+// What ORVEX.EXE prints when a manual it opens is not one it can read.
+constexpr const char* kFormatMessage = "Orvex Engine: Data file format or other file error.";
 
 struct ManualPlaces {
     // $XDG_DATA_HOME/orvex/manuals, or ~/.local/share/orvex/manuals; none without HOME or XDG_DATA_HOME.

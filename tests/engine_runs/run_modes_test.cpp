@@ -125,7 +125,8 @@ TEST_F(RunModes, AWordTakesPrecedenceOverP) {
 }
 
 // A page that cannot be loaded after start-up (here the last one, cut inside its last line): the
-// format message, a key, and the run ends as a failure, with the screen handled as on any ending.
+// format message, a key, and the run ends as a failure, with the screen handled as on any ending and
+// the message printed once more where the prompt comes back.
 TEST(RunEnd, APageThatFailsToLoadEndsTheRunWithExitCodeOne) {
     OrvexRun r;
     std::vector<uint8_t> bytes = compile("@name Broken\n@topic title Title\n x\n@topic index Index\n x\n"
@@ -135,8 +136,11 @@ TEST(RunEnd, APageThatFailsToLoadEndsTheRunWithExitCodeOne) {
                                                               std::streamsize(bytes.size()));
     EXPECT_EQ(r.run("", "Enter Enter x"), 1);
     EXPECT_EQ(r.state_value("exit_code"), "1");
-    for (int row = 0; row < 25; ++row) EXPECT_EQ(r.row(row), std::string(80, ' ')) << row;
+    const std::string message = "Orvex Engine: Data file format or other file error.";
+    for (int row = 0; row < 25; ++row)
+        EXPECT_EQ(r.row(row), row == 1 ? message + std::string(80 - message.size(), ' ') : std::string(80, ' ')) << row;
     EXPECT_EQ(r.run("/Q", "Enter x"), 1);
+    EXPECT_EQ(r.row(1).substr(0, message.size()), message);
     // The message waits for its key in a box over the page, in the cursor colour; the frame and the
     // page around the box stay as they were (the message once landed on the frame's title row).
     EXPECT_EQ(r.run("", "Enter"), 3);

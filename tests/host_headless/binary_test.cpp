@@ -201,6 +201,44 @@ TEST_F(Binary, NoManualAnywhereSaysWhereItLookedAndHowToSetHelppath) {
     EXPECT_NE(r.out.find("set HELPPATH", hint), std::string::npos) << r.out;
 }
 
+// The only manual is one the engine will not use: the engine's message in DOS terms, then a line on
+// standard error naming the file and why, before the hint or on its own.
+TEST_F(Binary, AManualRefusedIsNamedWithItsReason) {
+    orvex::test::ScratchDir dir;
+    std::filesystem::create_directories(dir / "cwd");
+    std::filesystem::create_directories(dir / "m");
+    std::ofstream(dir / "small.oxs") << "@name Small\n@topic title T\n x\n@topic index I\n x\n"
+                                        "@topic main Main Menu\n {Last|last}\n@topic last Last\n the last line\n";
+    const char* build = std::getenv("ORVEX_BUILD");
+    const std::string oxc = std::string(build ? build : ".") + "/tools/oxc";
+    ASSERT_EQ(std::system(("'" + oxc + "' -o '" + dir / "SMALL.OX" + "' '" + dir / "small.oxs" + "'").c_str()), 0);
+    std::ifstream in(dir / "SMALL.OX", std::ios::binary);
+    std::string good((std::istreambuf_iterator<char>(in)), {});
+    const std::string env = "HELPPATH=" + dir / "m" + " PATH=/nonexistent";
+
+    // The last page cut short by its closing byte: the search takes it, its page cannot be read.
+    std::ofstream(dir / "m/CUT.OX", std::ios::binary) << good.substr(0, good.size() - 1);
+    Result cut = run("--headless --keys 'Enter Enter x'", dir / "cwd", env);
+    EXPECT_EQ(cut.status, 1) << cut.out;
+    const std::string named = "orvex: " + dir / "m/CUT.OX" + " cannot be used: ";
+    const size_t at = cut.out.find(named);
+    ASSERT_NE(at, std::string::npos) << cut.out;
+    EXPECT_NE(cut.out.find("topic 3", at), std::string::npos) << cut.out;
+    EXPECT_EQ(cut.out.find(named, at + 1), std::string::npos) << "named once";
+    std::filesystem::remove(dir / "m/CUT.OX");
+
+    // A header the search does not take (a damaged format byte): the file is named before the hint.
+    std::string other = good;
+    other[other.find('\x1A') + 1] = 'A';
+    std::ofstream(dir / "m/NOTOX.OX", std::ios::binary) << other;
+    Result none = run("--headless --keys ''", dir / "cwd", env);
+    EXPECT_EQ(none.status, 1) << none.out;
+    const size_t line = none.out.find("orvex: " + dir / "m/NOTOX.OX" + " was passed over: it is not an Orvex manual");
+    const size_t hint = none.out.find("orvex: no manual found");
+    ASSERT_NE(line, std::string::npos) << none.out;
+    EXPECT_LT(line, hint);
+}
+
 // The picture of the title screen in docs/manual-format.md is what the engine draws over a title page
 // whose every cell is '.', at one of the moments of its animation.
 TEST_F(Binary, TitleScreenPictureOfTheManualFormatIsWhatTheEngineDraws) {

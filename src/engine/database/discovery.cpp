@@ -117,17 +117,6 @@ uint32_t topic_entry(Engine& e, uint16_t table, uint16_t i) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// Whether the topic offsets ascend and stay within the file, so that every page record lies in it.
-bool topic_table_in_file(Engine& e, uint16_t topic_count, uint16_t table, uint32_t file_size) {
-    uint32_t previous = 0;
-    for (uint16_t i = 0; i < topic_count; ++i) {
-        const uint32_t offset = topic_entry(e, table, i);
-        if (offset < previous || offset > file_size) return false;
-        previous = offset;
-    }
-    return true;
-}
-
 }  // namespace
 
 uint16_t probe_database(Engine& e, uint16_t path) {
@@ -166,7 +155,7 @@ uint16_t probe_database(Engine& e, uint16_t path) {
     // truncated file. Measured as it stands it would give a page size near 64 KiB, and the start-up
     // would then stop with "Not enough memory." for every manual; it is passed over like any other
     // file that is not a valid database.
-    if (!topic_table_in_file(e, h.topic_count, uint16_t(buffer + h.topic_table), file_size)) return refuse();
+    if (first_topic_outside(e.at(buffer), h, file_size) != h.topic_count) return refuse();
     std::memcpy(g.db.manual_name, e.at(uint16_t(buffer + h.name)), std::strlen(e.text(uint16_t(buffer + h.name))) + 1);
     g.discovery.probe_page_size = largest_page(e, h.topic_count, uint16_t(buffer + h.topic_table), file_size);
     g.discovery.probe_header_size = h.end;

@@ -61,4 +61,19 @@ HeaderLayout read_header(const uint8_t* bytes, uint16_t count) {
     return h;
 }
 
+uint32_t topic_offset(const uint8_t* bytes, const HeaderLayout& h, uint16_t t) {
+    const uint8_t* p = bytes + h.topic_table + t * 4u;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint16_t first_topic_outside(const uint8_t* bytes, const HeaderLayout& h, uint32_t file_size) {
+    uint32_t previous = 0;
+    for (uint16_t t = 0; t < h.topic_count; ++t) {
+        const uint32_t offset = topic_offset(bytes, h, t);
+        if (offset < previous || offset > file_size) return t;
+        previous = offset;
+    }
+    return h.topic_count;
+}
+
 }  // namespace orvex::database

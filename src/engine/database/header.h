@@ -31,4 +31,12 @@ struct HeaderLayout {
 // Reads the header from the first `count` bytes of a file at `bytes`; never looks past them.
 HeaderLayout read_header(const uint8_t* bytes, uint16_t count);
 
+// The first topic of the header `h` (read from `bytes`, status ok) whose page record cannot lie in a
+// file of `file_size` bytes: its offset goes back from the topic before it or past the end of the
+// file. topic_count when every one lies in the file.
+uint16_t first_topic_outside(const uint8_t* bytes, const HeaderLayout& h, uint32_t file_size);
+
+// The byte offset of topic t's page record in the table of `h`.
+uint32_t topic_offset(const uint8_t* bytes, const HeaderLayout& h, uint16_t t);
+
 }  // namespace orvex::database

@@ -139,17 +139,19 @@ void viewer_run(Engine& e, int16_t start) {
         terminate(e, 0);
     }
 
-    // A page that could not be loaded (its message shown and a key read) ends the run as a failure;
-    // the screen is handled as for any other ending.
-    const uint8_t code = r == viewer::kViewLoadFailed ? 1 : 0;
+    // A page that could not be loaded (its message shown in a box and a key read) ends the run as a
+    // failure; the screen is handled as for any other ending, and the message is printed once more
+    // after it, so that what the user is left with says why the program ended.
+    const bool failed = r == viewer::kViewLoadFailed;
     if (o.quiet) {
         restore_found_screen(e);
-        terminate(e, code);
+    } else {
+        video::clear_screen(e, saved_border(e));
+        video::restore_cursor(e, startup_save(e));
+        video::set_cursor(e, 0, 0);
     }
-    video::clear_screen(e, saved_border(e));
-    video::restore_cursor(e, startup_save(e));
-    video::set_cursor(e, 0, 0);
-    terminate(e, code);
+    if (failed) services::dos_print(e, e.offset_of(e.g.database.format_message));
+    terminate(e, failed ? 1 : 0);
 }
 
 void restore_found_screen(Engine& e) {
