@@ -46,8 +46,11 @@ TEST(CompileErrors, PointAtTheSourceLine) {
         {"missing topics 0-2", "@name T\n", "manual.oxs:1: a manual needs topics 0"},
         {"missing name", "@topic a A\n@topic b B\n {B|b}\n@topic c C\n", "manual.oxs:1: the manual has no @name line"},
         {"header over the probe", with_required("", many_topics),
-         "manual.oxs:2017: the header is 8436 bytes without a dictionary; with the first byte of the first page it "
-         "must fit the 8,096 bytes the engine reads to probe a file (341 bytes too many)"},
+         "manual.oxs:2017: the manual has 2100 topics; beside its name and leading text the header holds at most "
+         "2014: the header is 8436 bytes without a dictionary, and with the first byte of the first page it must "
+         "fit the 8,096 bytes the engine reads to probe a file (341 bytes too many)"},
+        {"lines over a wide page's count", with_required(repeat(" x\n", 65536)),
+         "manual.oxs:5: topic 'main' has 65536 lines; a page holds at most 65535"},
         {"page too large for the data segment", with_required(huge_page),
          "manual.oxs:5: the page record of topic 'main' is"},
         {"link over 64 characters", with_required(" {" + std::string(65, 'x') + "|main}\n"),

@@ -152,11 +152,16 @@ std::vector<uint8_t> write_database(const Manual& m, std::vector<Diagnostic>& di
         format = kFormatWide;
     }
     if (wide) {
-        if (topics > kWideMaxCount) sink.error(0, "a database holds at most 65535 topics");
+        if (topics > kWideMaxCount)
+            sink.error(0, "the manual has " + std::to_string(topics) + " topics; a database holds at most 65535");
         for (size_t n = 0; n < topics; ++n) {
             const Page& p = m.topics[n];
-            if (p.links.size() > kWideMaxCount || p.lines.size() > kWideMaxCount)
-                sink.error(p.source_line, topic_name(p, n) + " has more than 65535 links or lines");
+            if (p.links.size() > kWideMaxCount)
+                sink.error(p.source_line, topic_name(p, n) + " has " + std::to_string(p.links.size()) +
+                                              " links; a page holds at most 65535");
+            if (p.lines.size() > kWideMaxCount)
+                sink.error(p.source_line, topic_name(p, n) + " has " + std::to_string(p.lines.size()) +
+                                              " lines; a page holds at most 65535");
             for (const Link& l : p.links)
                 if (l.target < -32768 || l.target > 32767)
                     sink.error(l.source_line ? l.source_line : p.source_line,
@@ -173,9 +178,14 @@ std::vector<uint8_t> write_database(const Manual& m, std::vector<Diagnostic>& di
         // Point at the first topic whose table entry no longer fits.
         const size_t over = header_base - probe_room;
         const size_t first_out = topics - std::min(topics, (over + 3) / 4);
-        sink.error(first_out < topics ? m.topics[first_out].source_line : 0, "the header is " + std::to_string(header_base) + " bytes without a dictionary; with the " +
-                          "first byte of the first page it must fit the 8,096 bytes the engine reads to probe a " +
-                          "file (" + std::to_string(header_base + 1 - kProbeBytes) + " bytes too many)");
+        const size_t without_table = header_base - 4 * topics;
+        const size_t most_topics = without_table < probe_room ? (probe_room - without_table) / 4 : 0;
+        sink.error(first_out < topics ? m.topics[first_out].source_line : 0,
+                   "the manual has " + std::to_string(topics) + " topics; beside its name and leading text " +
+                       "the header holds at most " + std::to_string(most_topics) + ": the header is " +
+                       std::to_string(header_base) + " bytes without a dictionary, and with the first byte of " +
+                       "the first page it must fit the 8,096 bytes the engine reads to probe a file (" +
+                       std::to_string(header_base + 1 - kProbeBytes) + " bytes too many)");
         return {};
     }
     std::vector<std::string> dictionary;
