@@ -301,12 +301,33 @@ std::string no_manuals_hint(const std::string& cwd, const std::string& helppath,
            "set HELPPATH to the directories that hold them (HELPPATH=/path/to/manuals orvex)";
 }
 
+std::string absolute_helppath(const std::string& value, const std::string& cwd) {
+    const bool drive = value.size() >= 2 && std::isalpha(static_cast<unsigned char>(value[0])) && value[1] == ':' &&
+                       (value.size() == 2 || value[2] == '\\' || value[2] == '/');
+    if (drive || value.find(';') != std::string::npos || value.find('\\') != std::string::npos) return value;
+    std::string out;
+    for (size_t a = 0; a <= value.size();) {
+        size_t b = value.find(':', a);
+        if (b == std::string::npos) b = value.size();
+        if (b > a) {
+            std::string dir = value.substr(a, b - a);
+            if (dir[0] != '/' && !cwd.empty()) {
+                dir = (fs::path(cwd) / dir).lexically_normal().string();
+                if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+            }
+            out += (out.empty() ? "" : ":") + dir;
+        }
+        a = b + 1;
+    }
+    return out;
+}
+
 std::string apply_default_helppath(HostOptions& options, const ManualPlaces& places,
                                    std::vector<std::string>& warnings) {
     auto& environment = options.machine.environment;
     if (options.helppath_given) {
-        for (const auto& [name, value] : environment)
-            if (name == "HELPPATH") return value;
+        for (auto& [name, value] : environment)
+            if (strcasecmp(name.c_str(), "HELPPATH") == 0) return value = absolute_helppath(value, options.machine.host_cwd);
         return "";
     }
     if (std::string error = prepare_user_manuals(places); !error.empty()) warnings.push_back("orvex: " + error);

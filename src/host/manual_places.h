@@ -68,9 +68,16 @@ std::string default_helppath(const ManualPlaces& places);
 // how to set HELPPATH. `helppath` is the host-form value the PC was given (empty: none).
 std::string no_manuals_hint(const std::string& cwd, const std::string& helppath, const ManualPlaces& places);
 
+// A HELPPATH the user set, as the PC is given it: in host form (directories separated by ':') each
+// relative directory made absolute against `cwd`, empty elements left out, since the PC writes only
+// absolute host directories in DOS form; a value in DOS form (a drive letter, a '\\' or a ';') as it
+// stands.
+std::string absolute_helppath(const std::string& value, const std::string& cwd);
+
 // What the orvex binary does before it boots: when options.helppath_given is false, prepares the
-// user's manuals and sets the PC's HELPPATH to default_helppath. Returns the HELPPATH the PC gets
-// (host form, as set; empty when none). Warnings go to `warnings`, one line each.
+// user's manuals and sets the PC's HELPPATH to default_helppath; otherwise makes the user's HELPPATH
+// absolute (absolute_helppath). Returns the HELPPATH the PC gets (host form, as set; empty when
+// none). Warnings go to `warnings`, one line each.
 std::string apply_default_helppath(HostOptions& options, const ManualPlaces& places, std::vector<std::string>& warnings);
 
 }  // namespace host

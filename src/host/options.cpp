@@ -530,8 +530,8 @@ DOS arguments (ORVEX.EXE's own; case does not matter, and every "/" begins an op
   /X, /X=COMMAND              run a command shell (or COMMAND) with the engine resident
 
 Manuals (.OX files) are looked for in the current directory, then in each directory of HELPPATH,
-then on PATH. HELPPATH holds host directories separated by ":" (HELPPATH=/opt/help:/srv/manuals
-orvex) or DOS directories separated by ";". Without HELPPATH the PC is given the user's manual
+then on PATH. HELPPATH holds host directories separated by ":" (HELPPATH=/opt/help:docs orvex;
+relative ones from the current directory) or DOS directories separated by ";". Without HELPPATH the PC is given the user's manual
 directory ($XDG_DATA_HOME/orvex/manuals, by default ~/.local/share/orvex/manuals, filled with the
 bundled manuals on the first run), the library oximport writes ($XDG_DATA_HOME/orvex/library), the
 installation's share/orvex/manuals and $XDG_DATA_DIRS/orvex/manuals. See orvex(1).

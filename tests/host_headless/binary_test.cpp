@@ -239,6 +239,20 @@ TEST_F(Binary, AManualRefusedIsNamedWithItsReason) {
     EXPECT_LT(line, hint);
 }
 
+// HELPPATH with relative directories, several of them: each is found from where orvex was started.
+TEST_F(Binary, ARelativeHelppathOfSeveralDirectoriesIsFound) {
+    orvex::test::ScratchDir dir;
+    for (const char* d : {"cwd", "one", "two"}) std::filesystem::create_directories(dir / d);
+    std::ofstream(dir / "two.oxs") << "@name Second\n@topic title T\n x\n@topic index I\n x\n"
+                                      "@topic main Main Menu\n THE SECOND MANUAL\n";
+    const char* build = std::getenv("ORVEX_BUILD");
+    const std::string oxc = std::string(build ? build : ".") + "/tools/oxc";
+    ASSERT_EQ(std::system(("'" + oxc + "' -o '" + dir / "two/TWO.OX" + "' '" + dir / "two.oxs" + "'").c_str()), 0);
+    Result r = run("--headless --keys 'Enter' --screen -", dir / "cwd", "HELPPATH=../one:../two PATH=/nonexistent");
+    EXPECT_EQ(r.status, 3) << r.out;
+    EXPECT_NE(r.out.find("THE SECOND MANUAL"), std::string::npos) << r.out;
+}
+
 // The picture of the title screen in docs/manual-format.md is what the engine draws over a title page
 // whose every cell is '.', at one of the moments of its animation.
 TEST_F(Binary, TitleScreenPictureOfTheManualFormatIsWhatTheEngineDraws) {

@@ -268,6 +268,16 @@ TEST(ManualPlaces, AUsersHelppathIsUsedAsItIs) {
     EXPECT_TRUE(fs::exists(dir / "user/ORVEX.OX"));
     EXPECT_TRUE(warnings.empty());
 
+    // Relative host directories are taken from where orvex was started; DOS forms stay as typed.
+    HostOptions relative;
+    relative.helppath_given = true;
+    relative.machine.host_cwd = "/home/u/work";
+    relative.machine.environment = {{"helppath", "../m2::docs/./x:/abs/dir/"}};
+    EXPECT_EQ(apply_default_helppath(relative, places, warnings), "/home/u/m2:/home/u/work/docs/x:/abs/dir/");
+    EXPECT_EQ(relative.machine.environment[0].second, "/home/u/m2:/home/u/work/docs/x:/abs/dir/");
+    for (const char* dos : {"C:\\HELP", "D:", "HELP;MANUALS", "..\\HELP", "c:/help"})
+        EXPECT_EQ(absolute_helppath(dos, "/home/u/work"), dos);
+
     std::string hint = no_manuals_hint("/work", "/a:/b", places);
     for (const std::string& part : {std::string("/work"), std::string("/a:/b"), std::string("PATH"), dir / "user"})
         EXPECT_NE(hint.find(part), std::string::npos) << part << " in " << hint;
