@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     const std::string helppath = host::apply_default_helppath(options, places, warnings);
     for (const std::string& w : warnings) std::cerr << w << "\n";
     host::give_state_directory(options, env.variables);
+    options.machine.protected_dirs = host::installed_manual_dirs(places);
 
     host::ConsoleWatch watch(host::kNoManualsMessage, host::kFormatMessage);
     auto setup = [&](pc::Machine& m) {

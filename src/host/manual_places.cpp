@@ -93,6 +93,21 @@ ManualPlaces manual_places(const std::vector<std::pair<std::string, std::string>
     return places;
 }
 
+std::vector<std::string> installed_manual_dirs(const ManualPlaces& places) {
+    std::error_code ec;
+    auto same = [&](const std::string& a, const std::optional<std::string>& b) {
+        return b && fs::weakly_canonical(a, ec) == fs::weakly_canonical(*b, ec);
+    };
+    std::vector<std::string> dirs;
+    auto add = [&](const std::string& dir) {
+        // An installation under the user's own data directory (PREFIX=~/.local) holds the user's copies.
+        if (!same(dir, places.user_dir) && !same(dir, places.library_dir)) dirs.push_back(dir);
+    };
+    if (places.bundled_dir) add(*places.bundled_dir);
+    for (const std::string& d : places.system_dirs) add(d);
+    return dirs;
+}
+
 std::string program_path() {
     std::error_code ec;
     fs::path p = fs::read_symlink("/proc/self/exe", ec);

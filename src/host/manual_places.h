@@ -46,6 +46,11 @@ struct ManualPlaces {
 ManualPlaces manual_places(const std::vector<std::pair<std::string, std::string>>& variables,
                            const std::string& program);
 
+// The directories of installed manuals (the bundled and the system ones), which the PC protects so
+// that no program in it writes them: a "save setup" into a manual found there beeps, whatever the
+// host's permissions. A directory that is also the user's manual directory or library is not one.
+std::vector<std::string> installed_manual_dirs(const ManualPlaces& places);
+
 // The running executable's absolute path, or empty when the system does not say.
 std::string program_path();
 

@@ -54,6 +54,11 @@ struct MachineConfig {
     // COMSPEC when the environment sets none; nothing: the PC's environment has no COMSPEC.
     std::optional<std::string> default_comspec = "C:\\COMMAND.COM";
 
+    // Host directories whose files DOS shows read-only and never writes, whatever the host's
+    // permissions: the installed manuals, shared by every user, which a "save setup" must not change.
+    // Nothing in them can be opened for writing, created, deleted, renamed or made writable.
+    std::vector<std::string> protected_dirs;
+
     std::optional<std::string> printer_file;  // LPT1 output is appended here; none: printer not ready
     std::vector<FaultSpec> faults;
 };

@@ -174,6 +174,43 @@ TEST_F(Binary, ManualsFoundWithoutHelppathFromAnEmptyDirectory) {
     EXPECT_EQ(slurp(user + "/ORVEX.OX"), bundled_before);
 }
 
+// When the user's copies cannot be made (here the data directory is a file), the installed manuals are
+// read from the installation, and a "save setup" into one of them is refused: installed files are
+// never written, even where the user may write them (an installation in the user's own tree).
+TEST_F(Binary, AnInstalledManualIsNeverSavedInto) {
+    orvex::test::ScratchDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "prefix/bin");
+    fs::create_directories(dir / "prefix/share/orvex/manuals");
+    fs::create_directories(dir / "cwd");
+    fs::copy_file(orvex_binary(), dir / "prefix/bin/orvex");
+    const char* build_dir = std::getenv("ORVEX_BUILD");
+    const std::string installed = dir / "prefix/share/orvex/manuals/ORVEX.OX";
+    fs::copy_file(std::string(build_dir ? build_dir : ".") + "/manuals/ORVEX.OX", installed);
+    std::ofstream(dir / "blocker") << "not a directory";
+    auto slurp = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = slurp(installed);
+
+    const std::string command = "cd '" + dir / "cwd" + "' && env -u HELPPATH HOME=" + dir / "blocker" +
+                                " XDG_DATA_HOME=" + dir / "blocker" + " XDG_DATA_DIRS=" + dir / "none" + " '" +
+                                dir / "prefix/bin/orvex" +
+                                "' --headless --keys 'Enter F7 Down Enter End Enter wait:2' --screen - 2>&1";
+    FILE* p = popen(command.c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
+    const int st = pclose(p);
+    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 3) << out;
+    EXPECT_NE(out.find("orvex: "), std::string::npos) << "the failed copy is said: " << out;
+    EXPECT_NE(out.find("Orvex Display Engine"), std::string::npos) << out;
+    EXPECT_TRUE(slurp(installed) == before) << "the installed manual was written";
+}
+
 // Printing on a PC without a printer: the engine's box says "Error with disk or printer"; after the
 // run one line names --printer. A run that prints nothing says nothing of it.
 TEST_F(Binary, PrintingWithoutAPrinterNamesThePrinterOption) {

@@ -127,6 +127,59 @@ TEST_F(Files, HostFileWithoutWritePermissionIsReadOnlyEvenForRoot) {
     EXPECT_EQ(host_file("locked.dat"), "keep");
 }
 
+// A protected directory (the installed manuals): its files are read-only to DOS whatever their
+// host permissions, and nothing in it can be written, made, removed or made writable.
+TEST_F(Files, AProtectedDirectoryIsNeverWritten) {
+    put_file("shared/guide.ox", "installed");
+    put_file("shared/deep/more.ox", "more");
+    put_file("own.ox", "mine");
+    config.protected_dirs = {(root / "shared").string() + "/"};
+    run([&](Machine& m, Cpu& cpu) {
+        struct Refused {
+            const char* what;
+            uint8_t fn, al;
+            const char* path;
+        } refused[] = {
+            {"open for writing", 0x3D, 1, "SHARED\\GUIDE.OX"},
+            {"open for reading and writing", 0x3D, 2, "SHARED\\DEEP\\MORE.OX"},
+            {"create over", 0x3C, 0, "SHARED\\GUIDE.OX"},
+            {"create new", 0x3C, 0, "SHARED\\NEW.OX"},
+            {"delete", 0x41, 0, "SHARED\\GUIDE.OX"},
+            {"rename", 0x56, 0, "SHARED\\GUIDE.OX"},
+            {"clear read-only", 0x43, 1, "SHARED\\GUIDE.OX"},
+            {"make a directory", 0x39, 0, "SHARED\\SUB"},
+            {"remove a directory", 0x3A, 0, "SHARED\\DEEP"},
+        };
+        for (const Refused& r : refused) {
+            SCOPED_TRACE(r.what);
+            Cpu call = with_path(ah(r.fn, r.al), r.path);
+            if (r.fn == 0x56) {
+                m.memory().write_string(linear(kBuf, 0x400), "SHARED\\OTHER.OX");
+                call.es = kBuf;
+                call.di = 0x400;
+            }
+            if (r.fn == 0x43) call.cx = 0x20;
+            Cpu done = dos(call);
+            EXPECT_TRUE(done.carry());
+            EXPECT_EQ(done.ax, 5);
+        }
+        EXPECT_EQ(dos(with_path(ah(0x43, 0), "SHARED\\GUIDE.OX")).cx & 0x01, 0x01);
+        ASSERT_FALSE(dos(with_path(ah(0x4E), "SHARED\\*.OX")).carry());
+        EXPECT_EQ(m.memory().read8(linear(cpu.ds, 0x80) + 0x15) & 0x01, 0x01) << "found read-only";
+        Cpu r = open("SHARED\\GUIDE.OX", 0);
+        ASSERT_FALSE(r.carry());
+        EXPECT_EQ(read_handle(r.ax, 20), "installed");
+        // Beside the protected directory everything is as before.
+        Cpu w = open("OWN.OX", 2);
+        EXPECT_FALSE(w.carry());
+        EXPECT_EQ(dos(with_path(ah(0x43, 0), "OWN.OX")).cx & 0x01, 0);
+    });
+    EXPECT_EQ(host_file("shared/guide.ox"), "installed");
+    EXPECT_EQ(host_file("shared/deep/more.ox"), "more");
+    EXPECT_FALSE(fs::exists(root / "shared/new.ox"));
+    EXPECT_FALSE(fs::exists(root / "shared/sub"));
+}
+
 TEST_F(Files, CreateWriteSeekReadAndTruncate) {
     run([&](Machine&, Cpu&) {
         Cpu c = dos(with_path(ah(0x3C), "new.dat"));

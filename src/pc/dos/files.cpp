@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "pc/dos/kernel.h"
 
@@ -85,9 +86,10 @@ std::optional<OpenFile::Kind> device_name(const DosPath& path) {
     return std::nullopt;
 }
 
-bool read_only(const std::string& host_path) {
+bool read_only(const Dos& dos, const std::string& host_path) {
     struct stat st;
-    return ::stat(host_path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (::stat(host_path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return write_protected(dos, host_path);
 }
 
 uint16_t open_file(Dos& dos, const std::string& text, uint8_t mode, bool create, bool create_new, uint16_t attr) {
@@ -107,9 +109,10 @@ uint16_t open_file(Dos& dos, const std::string& text, uint8_t mode, bool create,
     f.mode = mode;
     if (create) {
         if (loc.entry && create_new) throw DosError{error::file_exists};
-        if (loc.entry && (loc.entry->directory || read_only(loc.host_path()))) throw DosError{error::access_denied};
+        if (loc.entry && (loc.entry->directory || read_only(dos, loc.host_path()))) throw DosError{error::access_denied};
         std::string host = loc.entry ? loc.host_path()
                                      : (loc.parent_host == "/" ? "/" : loc.parent_host + "/") + path.names.back();
+        if (write_protected(dos, loc.parent_host)) throw DosError{error::access_denied};
         int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (fd < 0) throw DosError{error::access_denied};
         if (attr & kAttrReadOnly) ::fchmod(fd, 0444);
@@ -124,7 +127,7 @@ uint16_t open_file(Dos& dos, const std::string& text, uint8_t mode, bool create,
     if (!loc.entry) throw DosError{error::file_not_found};
     if (loc.entry->directory) throw DosError{error::access_denied};
     std::string host = loc.host_path();
-    if ((mode & 7) != 0 && read_only(host)) throw DosError{error::access_denied};
+    if ((mode & 7) != 0 && read_only(dos, host)) throw DosError{error::access_denied};
     static constexpr int kFlags[] = {O_RDONLY, O_WRONLY, O_RDWR};
     int fd = ::open(host.c_str(), kFlags[mode & 7] | O_CLOEXEC);
     if (fd < 0) throw DosError{errno == EACCES ? error::access_denied : error::file_not_found};
@@ -249,7 +252,7 @@ void delete_fn(Dos& dos, Cpu& cpu) {  // 41h
     disk_check(dos, path.drive, true);
     HostLocation loc = dos.drives.locate(path);
     if (!loc.entry) throw DosError{error::file_not_found};
-    if (loc.entry->directory || read_only(loc.host_path())) throw DosError{error::access_denied};
+    if (loc.entry->directory || read_only(dos, loc.host_path())) throw DosError{error::access_denied};
     if (::unlink(loc.host_path().c_str()) != 0) throw DosError{error::access_denied};
     dos.drives.changed(loc.parent_host);
     succeed(cpu);
@@ -284,12 +287,13 @@ void attributes_fn(Dos& dos, Cpu& cpu) {  // 43h
     if (loc.is_root()) throw DosError{error::file_not_found};
     if (!loc.entry) throw DosError{error::file_not_found};
     std::string host = loc.host_path();
+    const bool protected_file = write_protected(dos, host);
     if (!set) {
-        cpu.cx = host_attributes(host, loc.entry->host_name);
+        cpu.cx = uint16_t(host_attributes(host, loc.entry->host_name) | (protected_file ? kAttrReadOnly : 0));
         succeed(cpu);
         return;
     }
-    if (cpu.cx & (kAttrDirectory | kAttrVolume)) throw DosError{error::access_denied};
+    if (protected_file || (cpu.cx & (kAttrDirectory | kAttrVolume))) throw DosError{error::access_denied};
     // Only read-only has a place on the host; hidden, system and archive are not kept.
     struct stat st;
     if (::stat(host.c_str(), &st) != 0) throw DosError{error::file_not_found};
@@ -391,7 +395,8 @@ void rename_fn(Dos& dos, Cpu& cpu) {  // 56h
     HostLocation a = dos.drives.locate(from);
     HostLocation b = dos.drives.locate(to);
     if (!a.entry) throw DosError{error::file_not_found};
-    if (b.entry) throw DosError{error::access_denied};
+    if (b.entry || write_protected(dos, a.parent_host) || write_protected(dos, b.parent_host))
+        throw DosError{error::access_denied};
     std::string target = (b.parent_host == "/" ? "/" : b.parent_host + "/") + to.names.back();
     if (::rename(a.host_path().c_str(), target.c_str()) != 0) throw DosError{error::access_denied};
     dos.drives.changed(a.parent_host);
@@ -488,7 +493,7 @@ void mkdir_fn(Dos& dos, Cpu& cpu) {  // 39h
     if (directory_text(path).size() - 1 > kMaxDirectoryPath) throw DosError{error::path_not_found};
     disk_check(dos, path.drive, true);
     HostLocation loc = dos.drives.locate(path);
-    if (loc.entry) throw DosError{error::access_denied};
+    if (loc.entry || write_protected(dos, loc.parent_host)) throw DosError{error::access_denied};
     std::string host = (loc.parent_host == "/" ? "/" : loc.parent_host + "/") + path.names.back();
     if (::mkdir(host.c_str(), 0777) != 0) throw DosError{error::access_denied};
     dos.drives.changed(loc.parent_host);
@@ -503,6 +508,7 @@ void rmdir_fn(Dos& dos, Cpu& cpu) {  // 3Ah
     if (!loc.entry || !loc.entry->directory) throw DosError{error::path_not_found};
     std::string cwd = dos.cwd(path.drive), dir = directory_text(path);
     if (cwd == dir || cwd.compare(0, dir.size() + 1, dir + "\\") == 0) throw DosError{error::current_directory};
+    if (write_protected(dos, loc.host_path())) throw DosError{error::access_denied};
     if (::rmdir(loc.host_path().c_str()) != 0) throw DosError{error::access_denied};
     dos.drives.changed(loc.parent_host);
     succeed(cpu);
@@ -576,6 +582,22 @@ void close_process_handles(Dos& dos, uint16_t psp) {
         if (table[h] != Psp::kUnusedHandle) release(dos, table[h]);
         table[h] = Psp::kUnusedHandle;
     }
+}
+
+bool write_protected(const Dos& dos, const std::string& host_path) {
+    const std::vector<std::string>& dirs = dos.m.config().protected_dirs;
+    if (dirs.empty()) return false;
+    std::error_code ec;
+    const std::string path = std::filesystem::weakly_canonical(host_path, ec).string();
+    for (const std::string& d : dirs) {
+        std::string dir = std::filesystem::weakly_canonical(d, ec).string();
+        if (dir.empty()) continue;
+        if (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+        if (path == dir || (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+                            (dir == "/" || path[dir.size()] == '/')))
+            return true;
+    }
+    return false;
 }
 
 uint8_t host_attributes(const std::string& host_path, const std::string& host_name) {

@@ -65,6 +65,7 @@ void search(Dos& dos, Dta& dta) {
         struct stat st;
         if (::stat(host.c_str(), &st) != 0) continue;
         uint8_t attr = host_attributes(st, i < dots.size() ? std::string() : e.host_name);
+        if (!S_ISDIR(st.st_mode) && write_protected(dos, host)) attr |= kAttrReadOnly;
         if ((attr & kSpecialAttrs) & ~dta.search_attr) continue;
         dta.attr = attr;
         dta.time = dos_time(st.st_mtime);

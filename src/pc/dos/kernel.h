@@ -163,6 +163,9 @@ void inherit_handles(Dos& dos, uint16_t parent, uint16_t child);
 void close_process_handles(Dos& dos, uint16_t psp);
 // DOS's attributes of a host file or directory: read-only without write permission bits, hidden for a
 // name that begins with a dot, archive for every file.
+// Whether the host file or directory at `host_path` lies in one of the machine's protected
+// directories (MachineConfig::protected_dirs), at any depth.
+bool write_protected(const Dos& dos, const std::string& host_path);
 uint8_t host_attributes(const std::string& host_path, const std::string& host_name);
 uint8_t host_attributes(const struct stat& st, const std::string& host_name);  // from its stat
 // The local date and time of a host file in DOS form.
