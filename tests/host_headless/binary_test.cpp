@@ -28,10 +28,12 @@ std::string orvex_binary() {
     return std::string(build ? build : ".") + "/orvex";
 }
 
-// Runs the binary in `cwd` with `args`; `env` is put before the command (NAME=VALUE ..., env -u NAME).
-Result run(const std::string& args, const std::string& cwd = "/tmp", const std::string& env = "") {
+// Runs the binary (by default the built one) in `cwd` with `args`; `env` is put before the command
+// (NAME=VALUE ..., env -u NAME).
+Result run(const std::string& args, const std::string& cwd = "/tmp", const std::string& env = "",
+           const std::string& binary = orvex_binary()) {
     Result r;
-    std::string command = "cd '" + cwd + "' && " + (env.empty() ? "" : "env " + env + " ") + "'" + orvex_binary() +
+    std::string command = "cd '" + cwd + "' && " + (env.empty() ? "" : "env " + env + " ") + "'" + binary +
                           "' " + args + " 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -194,18 +196,12 @@ TEST_F(Binary, AnInstalledManualIsNeverSavedInto) {
     };
     const std::string before = slurp(installed);
 
-    const std::string command = "cd '" + dir / "cwd" + "' && env -u HELPPATH HOME=" + dir / "blocker" +
-                                " XDG_DATA_HOME=" + dir / "blocker" + " XDG_DATA_DIRS=" + dir / "none" + " '" +
-                                dir / "prefix/bin/orvex" +
-                                "' --headless --keys 'Enter F7 Down Enter End Enter wait:2' --screen - 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    ASSERT_TRUE(p);
-    std::string out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), p)) > 0) out.append(buffer.data(), n);
-    const int st = pclose(p);
-    EXPECT_EQ(WIFEXITED(st) ? WEXITSTATUS(st) : -1, 3) << out;
+    const std::string env = "-u HELPPATH HOME=" + dir / "blocker" + " XDG_DATA_HOME=" + dir / "blocker" +
+                            " XDG_DATA_DIRS=" + dir / "none";
+    const Result r = run("--headless --keys 'Enter F7 Down Enter End Enter wait:2' --screen -", dir / "cwd", env,
+                         dir / "prefix/bin/orvex");
+    const std::string& out = r.out;
+    EXPECT_EQ(r.status, 3) << out;
     EXPECT_NE(out.find("orvex: "), std::string::npos) << "the failed copy is said: " << out;
     EXPECT_NE(out.find("Orvex Display Engine"), std::string::npos) << out;
     EXPECT_TRUE(slurp(installed) == before) << "the installed manual was written";
