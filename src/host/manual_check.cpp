@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "engine/database/header.h"
 #include "ox/reader.h"
@@ -96,9 +95,12 @@ std::string passed_over_because(const std::string& path) {
 }
 
 std::string damage_in(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "";
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Far beyond any manual (the largest converted ones are a few megabytes): not read whole.
+    constexpr size_t kLargestRead = size_t(256) << 20;
+    std::string text;
+    size_t size = 0;
+    if (!read_start(path, kLargestRead, text, size) || size > kLargestRead) return "";
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
     const ox::ReadResult r = ox::read_database(bytes);
     return r.ok ? "" : r.error;
 }
