@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/database/header.h"
 #include "host/manual_check.h"
 #include "ox/compiler.h"
 #include "tests/support/scratch_dir.h"
@@ -30,20 +31,10 @@ void write(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// Offset of the topic count: after the end mark, the format byte, the name, the setup record and the
-// dictionary.
+// Offset of the topic count, as the engine's header walk finds it: just before the topic table.
 size_t topic_count_at(const std::vector<uint8_t>& b) {
-    size_t p = 0;
-    while (b[p] != 0x1A) ++p;
-    p += 2;
-    while (b[p]) ++p;
-    p += 1 + 20;
-    const size_t words = b[p++];
-    for (size_t w = 0; w < words; ++w) {
-        while (b[p]) ++p;
-        ++p;
-    }
-    return p;
+    const orvex::database::HeaderLayout h = orvex::database::read_header(b.data(), uint16_t(b.size()));
+    return size_t(h.topic_table) - (h.wide ? 2 : 1);
 }
 
 TEST(ManualCheck, EachRefusalOfTheSearchHasItsReason) {
